@@ -1,0 +1,1 @@
+#include "DeskvioDialog.h"

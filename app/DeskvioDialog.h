@@ -1,0 +1,3 @@
+#pragma once
+#include "app/MainController.h"
+#include <wx/dialog.h>

@@ -1,0 +1,90 @@
+#include "TestSupport.h"
+
+#include <wx/app.h>
+#include <wx/dir.h>
+#include <wx/evtloop.h>
+#include <wx/utils.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace testsupport {
+
+TempDir::TempDir(bool chdirInto) {
+    wxString tmpl = wxFileName::GetTempDir() + "/tessivar-test-XXXXXX";
+    std::string buf = tmpl.ToStdString();
+    if (mkdtemp(buf.data()) != nullptr)
+        path_ = wxString::FromUTF8(buf.c_str());
+    if (chdirInto && !path_.empty()) {
+        previousCwd_ = wxGetCwd();
+        wxSetWorkingDirectory(path_);
+    }
+}
+
+TempDir::~TempDir() {
+    if (!previousCwd_.empty())
+        wxSetWorkingDirectory(previousCwd_);
+    if (!path_.empty())
+        wxFileName::Rmdir(path_, wxPATH_RMDIR_RECURSIVE);
+}
+
+wxString TempDir::File(const wxString& name) const {
+    return path_ + "/" + name;
+}
+
+std::string ReadFileBytes(const wxString& path) {
+    std::ifstream in(path.fn_str(), std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+bool WriteFileBytes(const wxString& path, const std::string& bytes) {
+    std::ofstream out(path.fn_str(), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+void PumpEvents(std::chrono::milliseconds duration) {
+    const auto end = std::chrono::steady_clock::now() + duration;
+    do {
+        if (wxTheApp) {
+            wxTheApp->ProcessPendingEvents();
+            if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+                while (loop->Pending()) loop->Dispatch();
+            else
+                wxTheApp->Yield(true);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < end);
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return condition();
+        PumpEvents(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+std::string RunTool(const std::string& command, int* exitCode) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        if (exitCode) *exitCode = -1;
+        return out;
+    }
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+    int status = pclose(pipe);
+    if (exitCode) *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return out;
+}
+
+}  // namespace testsupport

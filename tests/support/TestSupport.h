@@ -1,0 +1,48 @@
+// Helpers shared by the test programs.
+#pragma once
+
+#include <wx/string.h>
+#include <wx/filename.h>
+
+#include <chrono>
+#include <functional>
+
+namespace testsupport {
+
+/// A fresh folder below the system's temporary folder, removed with its
+/// content when the object goes away. With chdir, the process works inside
+/// it for the object's lifetime (the program keeps its files relative to the
+/// working directory).
+class TempDir {
+public:
+    explicit TempDir(bool chdirInto = false);
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const wxString& Path() const { return path_; }
+    wxString File(const wxString& name) const;
+
+private:
+    wxString path_;
+    wxString previousCwd_;
+};
+
+/// Reads a whole file as bytes (empty when it cannot be read).
+std::string ReadFileBytes(const wxString& path);
+/// Writes bytes to a file, replacing it.
+bool WriteFileBytes(const wxString& path, const std::string& bytes);
+
+/// Runs the GUI event loop until the condition holds or the time-out ends;
+/// returns the condition's last value. Without a running wxApp it only polls.
+bool WaitFor(const std::function<bool()>& condition,
+             std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+/// Processes pending GUI events for a short while (lets paints and sizes land).
+void PumpEvents(std::chrono::milliseconds duration = std::chrono::milliseconds(50));
+
+/// Runs a command through /bin/sh and returns its standard output; used only
+/// for test tools such as sqlite3, xprop and xclip.
+std::string RunTool(const std::string& command, int* exitCode = nullptr);
+
+}  // namespace testsupport
