@@ -1,0 +1,61 @@
+// The settings file on disk: how it is read and how it is rewritten.
+#pragma once
+
+#include <wx/colour.h>
+#include <wx/fileconf.h>
+#include <wx/font.h>
+#include <wx/string.h>
+
+#include <functional>
+#include <memory>
+
+/// Reads and rewrites one INI file through wxFileConfig. A rewrite starts
+/// from the file's previous content, so groups and keys the program does not
+/// know survive it, and never leaves a half-written file behind.
+class SettingsFile {
+public:
+    explicit SettingsFile(const wxString& path);
+
+    const wxString& Path() const { return path_; }
+    /// Path of the copy kept while a rewrite runs.
+    wxString BackupPath() const { return path_ + ".bak"; }
+
+    /// The parsed content. A missing or empty file falls back to the backup
+    /// copy of an interrupted rewrite; a file that is not text parses as empty.
+    /// Reports nothing.
+    std::unique_ptr<wxFileConfig> Read() const;
+
+    /// Reads the current content, lets `update` change it and writes the
+    /// result as UTF-8 through a flushed temporary file renamed over the
+    /// settings file. Returns false when the file could not be replaced.
+    bool Rewrite(const std::function<void(wxFileConfig&)>& update) const;
+
+private:
+    wxString path_;
+};
+
+// Typed access with the file's encodings. Every reader falls back to its
+// default when the key is absent or its text cannot be parsed.
+namespace settings {
+
+bool ReadBool(const wxConfigBase& cfg, const wxString& key, bool def);
+int ReadInt(const wxConfigBase& cfg, const wxString& key, int def);
+wxString ReadString(const wxConfigBase& cfg, const wxString& key, const wxString& def);
+wxColour ReadColour(const wxConfigBase& cfg, const wxString& key, const wxColour& def);
+wxFont ReadFont(const wxConfigBase& cfg, const wxString& key, const wxFont& def);
+
+void WriteBool(wxConfigBase& cfg, const wxString& key, bool value);
+void WriteInt(wxConfigBase& cfg, const wxString& key, int value);
+void WriteString(wxConfigBase& cfg, const wxString& key, const wxString& value);
+void WriteColour(wxConfigBase& cfg, const wxString& key, const wxColour& value);
+void WriteFont(wxConfigBase& cfg, const wxString& key, const wxFont& value);
+
+/// "#RRGGBB" with upper-case hex digits.
+wxString ColourText(const wxColour& colour);
+/// Colour from any text the toolkit's parser accepts (HTML, colour name,
+/// "rgb(r, g, b)"); `def` when it accepts none.
+wxColour ParseColour(const wxString& text, const wxColour& def);
+/// Font rebuilt from its native description; `def` when that fails.
+wxFont ParseFont(const wxString& text, const wxFont& def);
+
+}  // namespace settings

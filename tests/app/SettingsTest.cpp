@@ -1,0 +1,266 @@
+// The settings file: defaults, encodings, order, unknown content and the
+// recovery of an interrupted rewrite, against real files in a temporary folder.
+#include "app/Settings.h"
+#include "app/SettingsFile.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+#include <wx/settings.h>
+#include <wx/sstream.h>
+#include <wx/tokenzr.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
+using testsupport::ReadFileBytes;
+using testsupport::TempDir;
+using testsupport::WriteFileBytes;
+
+namespace {
+
+Settings Defaults() { return Settings::Defaults(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT)); }
+
+Settings Load(const SettingsFile& file) {
+    auto cfg = file.Read();
+    return ReadSettings(*cfg, Defaults());
+}
+
+bool Save(const SettingsFile& file, const Settings& s) {
+    return file.Rewrite([&](wxFileConfig& cfg) { WriteSettings(cfg, s); });
+}
+
+// "[GROUP]" and "KEY" lines of a file, in file order, values dropped.
+std::vector<std::string> Skeleton(const std::string& text) {
+    std::vector<std::string> lines;
+    wxStringTokenizer tok(wxString::FromUTF8(text), "\n");
+    while (tok.HasMoreTokens()) {
+        wxString line = tok.GetNextToken();
+        if (line.empty()) continue;
+        lines.push_back(line.StartsWith("[") ? line.ToStdString() : line.BeforeFirst('=').ToStdString());
+    }
+    return lines;
+}
+
+std::string ValueOf(const std::string& text, const std::string& group, const std::string& key) {
+    wxStringInputStream in(wxString::FromUTF8(text));
+    wxFileConfig parsed(in);
+    return parsed.Read("/" + group + "/" + key, "<absent>").utf8_string();
+}
+
+}  // namespace
+
+TEST(settings, empty_file_loads_defaults_and_first_save_writes_every_key_in_order) {
+    TempDir dir;
+    const wxString path = dir.File("tessivar.ini");
+    ASSERT_TRUE(WriteFileBytes(path, ""));
+    SettingsFile file(path);
+    const Settings s = Load(file);
+    EXPECT_EQ(s.note.background, wxColour(255, 255, 111));
+    EXPECT_EQ(s.calendar.posX, -1);
+    EXPECT_TRUE(s.calendar.weekFullName);
+    ASSERT_TRUE(Save(file, s));
+
+    const std::string text = ReadFileBytes(path);
+    const std::vector<std::string> expected = {
+        "[NOTE]", "BG_COLOUR", "FG_COLOUR", "OPACITY", "FONT",
+        "[IP]", "SHOW_LOCALIP", "SHOW_INTERNETIP", "SHOW_MAC", "EMAIL", "ENDPOINT_1", "ENDPOINT_2",
+        "[CALENDAR]", "SHOW_CALENDAR", "POS_X", "POS_Y", "EMBED_DESKTOP", "STYLE", "OPACITY",
+        "WEEK_FULL_NAME", "SHOW_TITLE", "SHOW_SURROUNDING_WEEK", "SHOW_BACKGROUND_TEXT",
+        "SHOW_LUNDAR", "SHOW_OTHER_INFO", "SHOW_MOUSE_HOVER", "SHOW_LINES", "SUNDAY_FIRST",
+        "SURROUNDING_WEEK_COLOUR", "BACKGROUND_TEXT_COLOUR", "MOUSE_HOVER_COLOUR", "LINES_COLOUR",
+        "TITLE_COLOUR", "WEEK_FG_COLOUR", "WEEK_BG_COLOUR", "SATURDAY_COLOUR", "SUNDAY_COLOUR",
+        "NORMAL_COLOUR", "TODAY_COLOUR", "TITLE_LEFT_FONT", "TITLE_RIGHT_FONT",
+        "BACKGROUND_TEXT_FONT", "WEEK_FONT", "DAY_FONT", "LUNAR_FONT"};
+    EXPECT_EQ(Skeleton(text), expected);
+    EXPECT_NE(text.find("BG_COLOUR=#FFFF6F\nFG_COLOUR=#000000\nOPACITY=192\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("POS_X=-1\nPOS_Y=-1\n"), std::string::npos);
+    EXPECT_NE(text.find("BACKGROUND_TEXT_COLOUR=#D8D8BF"), std::string::npos);
+    EXPECT_NE(text.find("TODAY_COLOUR=#DBDB70"), std::string::npos);
+    EXPECT_EQ(text.rfind("\xEF\xBB\xBF", 0), std::string::npos) << "no byte-order mark";
+    EXPECT_FALSE(wxFileName::FileExists(file.BackupPath()));
+}
+
+// One row: what the file holds before loading, the key read, and what it
+// must read as and be written back as.
+struct ValueCase {
+    const char* name;
+    const char* fileText;
+    std::function<std::string(const Settings&)> loaded;
+    std::string expectLoaded;
+    const char* group;
+    const char* key;
+    std::string expectWritten;
+};
+
+class SettingsValues : public testing::TestWithParam<ValueCase> {};
+
+TEST_P(SettingsValues, load_then_save) {
+    const ValueCase& c = GetParam();
+    TempDir dir;
+    const wxString path = dir.File("tessivar.ini");
+    ASSERT_TRUE(WriteFileBytes(path, c.fileText));
+    SettingsFile file(path);
+    const Settings s = Load(file);
+    EXPECT_EQ(c.loaded(s), c.expectLoaded);
+    ASSERT_TRUE(Save(file, s));
+    EXPECT_EQ(ValueOf(ReadFileBytes(path), c.group, c.key), c.expectWritten) << ReadFileBytes(path);
+}
+
+const auto colourOf = [](const wxColour& c) { return settings::ColourText(c).ToStdString(); };
+
+INSTANTIATE_TEST_SUITE_P(
+    settings, SettingsValues,
+    testing::Values(
+        ValueCase{"colour_name_comes_back_as_html", "[CALENDAR]\nTODAY_COLOUR=WHEAT\n",
+                  [](const Settings& s) { return colourOf(s.calendar.todayColour); }, "#D8D8BF",
+                  "CALENDAR", "TODAY_COLOUR", "#D8D8BF"},
+        ValueCase{"css_rgb_form_is_accepted", "[NOTE]\nBG_COLOUR=rgb(1, 2, 3)\n",
+                  [](const Settings& s) { return colourOf(s.note.background); }, "#010203",
+                  "NOTE", "BG_COLOUR", "#010203"},
+        ValueCase{"lower_case_html_is_written_upper_case", "[NOTE]\nFG_COLOUR=#a0b1c2\n",
+                  [](const Settings& s) { return colourOf(s.note.text); }, "#A0B1C2",
+                  "NOTE", "FG_COLOUR", "#A0B1C2"},
+        ValueCase{"unparsable_colour_takes_its_default", "[CALENDAR]\nSUNDAY_COLOUR=not a colour\n",
+                  [](const Settings& s) { return colourOf(s.calendar.sundayColour); }, "#FF0000",
+                  "CALENDAR", "SUNDAY_COLOUR", "#FF0000"},
+        ValueCase{"week_full_name_zero_selects_abbreviations", "[CALENDAR]\nWEEK_FULL_NAME=0\n",
+                  [](const Settings& s) { return std::to_string(s.calendar.weekFullName); }, "0",
+                  "CALENDAR", "WEEK_FULL_NAME", "0"},
+        ValueCase{"any_non_zero_integer_is_true", "[IP]\nSHOW_MAC=7\n",
+                  [](const Settings& s) { return std::to_string(s.ip.showMac); }, "1",
+                  "IP", "SHOW_MAC", "1"},
+        ValueCase{"negative_position_is_kept", "[CALENDAR]\nPOS_X=-40\nPOS_Y=12\n",
+                  [](const Settings& s) { return std::to_string(s.calendar.posX); }, "-40",
+                  "CALENDAR", "POS_X", "-40"},
+        ValueCase{"non_numeric_int_takes_its_default", "[NOTE]\nOPACITY=lots\n",
+                  [](const Settings& s) { return std::to_string(s.note.opacity); }, "192",
+                  "NOTE", "OPACITY", "192"},
+        ValueCase{"email_with_special_characters_round_trips",
+                  "[IP]\nEMAIL=J\xC3\xBCrgen; \"x\" <a&b#c@example.org>\n",
+                  [](const Settings& s) { return s.ip.email.utf8_string(); },
+                  "J\xC3\xBCrgen; \"x\" <a&b#c@example.org>", "IP", "EMAIL",
+                  "J\xC3\xBCrgen; \"x\" <a&b#c@example.org>"},
+        ValueCase{"utf8_byte_order_mark_is_read", "\xEF\xBB\xBF[IP]\nEMAIL=me@example.org\n",
+                  [](const Settings& s) { return s.ip.email.utf8_string(); }, "me@example.org",
+                  "IP", "EMAIL", "me@example.org"},
+        ValueCase{"absent_group_takes_every_default", "[OTHER]\nX=1\n",
+                  [](const Settings& s) { return std::to_string(s.calendar.style); }, "0",
+                  "CALENDAR", "STYLE", "0"}),
+    [](const testing::TestParamInfo<ValueCase>& info) { return info.param.name; });
+
+TEST(settings, fonts_round_trip_and_unparsable_font_takes_its_default) {
+    TempDir dir;
+    const wxString path = dir.File("tessivar.ini");
+    const Settings d = Defaults();
+    ASSERT_TRUE(WriteFileBytes(path, "[CALENDAR]\nDAY_FONT=\nLUNAR_FONT=Serif Italic 15\n"));
+    SettingsFile file(path);
+    const Settings s = Load(file);
+    EXPECT_EQ(s.calendar.dayFont.GetNativeFontInfoDesc(), d.calendar.dayFont.GetNativeFontInfoDesc());
+    EXPECT_EQ(s.calendar.dayFont.GetPointSize(), 12);
+    EXPECT_EQ(s.calendar.dayFont.GetWeight(), wxFONTWEIGHT_BOLD);
+    EXPECT_EQ(s.calendar.lunarFont.GetPointSize(), 15);
+    EXPECT_EQ(s.calendar.lunarFont.GetStyle(), wxFONTSTYLE_ITALIC);
+    ASSERT_TRUE(Save(file, s));
+    const Settings again = Load(file);
+    EXPECT_EQ(again.calendar.lunarFont.GetNativeFontInfoDesc(), s.calendar.lunarFont.GetNativeFontInfoDesc());
+    EXPECT_EQ(again.calendar.titleRightFont.GetPointSize(), 24);
+    EXPECT_EQ(again.calendar.backgroundTextFont.GetPointSize(), 96);
+}
+
+TEST(settings, unknown_groups_and_keys_survive_every_rewrite) {
+    TempDir dir;
+    const wxString path = dir.File("tessivar.ini");
+    ASSERT_TRUE(WriteFileBytes(path, "[PLUGIN]\nNAME=kept value\n[IP]\nEXTRA_KEY=42\nEMAIL=a@b.c\n"));
+    SettingsFile file(path);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(Save(file, Load(file)));
+        const std::string text = ReadFileBytes(path);
+        EXPECT_EQ(ValueOf(text, "PLUGIN", "NAME"), "kept value");
+        EXPECT_EQ(ValueOf(text, "IP", "EXTRA_KEY"), "42");
+        EXPECT_EQ(ValueOf(text, "IP", "EMAIL"), "a@b.c");
+    }
+}
+
+TEST(settings, interrupted_rewrite_is_recovered_from_the_backup) {
+    // A rewrite cut short leaves the settings file empty or missing and the
+    // previous content in the backup; both states load the backup, and the
+    // next save writes it back and removes the backup.
+    for (bool missing : {false, true}) {
+        TempDir dir;
+        const wxString path = dir.File("tessivar.ini");
+        SettingsFile file(path);
+        ASSERT_TRUE(WriteFileBytes(file.BackupPath(), "[IP]\nEMAIL=kept@example.org\n[MINE]\nK=V\n"));
+        if (!missing) {
+            ASSERT_TRUE(WriteFileBytes(path, ""));
+        }
+        Settings s = Load(file);
+        EXPECT_EQ(s.ip.email, "kept@example.org") << (missing ? "missing" : "empty");
+        ASSERT_TRUE(Save(file, s));
+        const std::string text = ReadFileBytes(path);
+        EXPECT_EQ(ValueOf(text, "IP", "EMAIL"), "kept@example.org");
+        EXPECT_EQ(ValueOf(text, "MINE", "K"), "V");
+        EXPECT_FALSE(wxFileName::FileExists(file.BackupPath()));
+    }
+}
+
+TEST(settings, backup_is_ignored_when_the_file_has_content) {
+    TempDir dir;
+    const wxString path = dir.File("tessivar.ini");
+    SettingsFile file(path);
+    ASSERT_TRUE(WriteFileBytes(path, "[IP]\nEMAIL=current@example.org\n"));
+    ASSERT_TRUE(WriteFileBytes(file.BackupPath(), "[IP]\nEMAIL=stale@example.org\n"));
+    EXPECT_EQ(Load(file).ip.email, "current@example.org");
+}
+
+TEST(settings, binary_or_foreign_file_loads_defaults_and_is_rewritten_cleanly) {
+    const std::string contents[] = {
+        std::string("\x00\x01\x02[NOTE]\nOPACITY=5\n\xff\xfe\x00junk", 25),
+        std::string("[NOTE]\nOPACITY=5\nBG_COLOUR=\xe4\xf6\xfc\n"),  // Latin-1, not UTF-8
+    };
+    for (const std::string& bytes : contents) {
+        TempDir dir;
+        const wxString path = dir.File("tessivar.ini");
+        ASSERT_TRUE(WriteFileBytes(path, bytes));
+        SettingsFile file(path);
+        const Settings s = Load(file);
+        EXPECT_EQ(s.note.opacity, 192);
+        ASSERT_TRUE(Save(file, s));
+        const std::string text = ReadFileBytes(path);
+        EXPECT_EQ(Skeleton(text).front(), "[NOTE]");
+        EXPECT_EQ(ValueOf(text, "NOTE", "OPACITY"), "192");
+        EXPECT_EQ(text.find('\0'), std::string::npos);
+    }
+}
+
+TEST(settings, malformed_lines_are_skipped_and_the_rest_is_read) {
+    TempDir dir;
+    const wxString path = dir.File("tessivar.ini");
+    ASSERT_TRUE(WriteFileBytes(path, "garbage without equals\n[NOTE\nOPACITY=77\n[IP]\n=novalue\nSHOW_MAC=0\n"));
+    SettingsFile file(path);
+    const Settings s = Load(file);
+    EXPECT_FALSE(s.ip.showMac);
+    ASSERT_TRUE(Save(file, s));
+    EXPECT_EQ(ValueOf(ReadFileBytes(path), "IP", "SHOW_MAC"), "0");
+}
+
+TEST(settings, rewrite_fails_without_touching_the_file_when_the_folder_is_read_only) {
+    if (geteuid() == 0) {
+        // root writes anywhere; use a path whose folder does not exist instead
+        TempDir dir;
+        SettingsFile file(dir.File("no-such-folder/tessivar.ini"));
+        EXPECT_FALSE(Save(file, Defaults()));
+        return;
+    }
+    TempDir dir;
+    const wxString path = dir.File("tessivar.ini");
+    ASSERT_TRUE(WriteFileBytes(path, "[IP]\nEMAIL=x@y.z\n"));
+    chmod(dir.Path().fn_str(), 0555);
+    SettingsFile file(path);
+    EXPECT_FALSE(Save(file, Defaults()));
+    chmod(dir.Path().fn_str(), 0755);
+    EXPECT_EQ(ValueOf(ReadFileBytes(path), "IP", "EMAIL"), "x@y.z");
+}
