@@ -1,4 +1,59 @@
-#include <wx/app.h>
-#include <wx/frame.h>
-class DeskvioApp : public wxApp { public: bool OnInit() override { return false; } };
+#include "DeskvioApp.h"
+
+#include "app/DeskvioDialog.h"
+#include "platform/SessionSignals.h"
+
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/socket.h>
+#include <wx/stdpaths.h>
+
+
 wxIMPLEMENT_APP(DeskvioApp);
+
+namespace {
+DeskvioDialog* mainDialog = nullptr;
+bool terminationRequested = false;
+}
+
+bool DeskvioApp::OnInit() {
+    // First of all, so that a session ending during start-up is not lost.
+    HandleTerminationSignals(&DeskvioApp::OnTerminationSignal);
+
+    // 1. The base name names every file of the program.
+    AppPaths paths;
+    paths.baseName = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetName();
+
+    // 2. Chinese texts through the catalogue named after the program.
+    {
+        wxLogNull quiet;  // a missing locale or catalogue leaves the English texts
+        locale_.Init(wxLANGUAGE_CHINESE_SIMPLIFIED, wxLOCALE_DONT_LOAD_DEFAULT);
+        wxLocale::AddCatalogLookupPathPrefix(".");
+        wxLocale::AddCatalogLookupPathPrefix("lang");
+        locale_.AddCatalog(paths.baseName);
+    }
+
+    // 3.
+    paths.title = _("Tessivar");
+    SetAppPaths(paths);
+
+    // 4.
+    wxSocketBase::Initialize();
+    wxInitAllImageHandlers();
+
+    // 5.-6.
+    mainDialog = new DeskvioDialog(nullptr);
+    SetTopWindow(mainDialog);
+    mainDialog->ShowMainWindows(true);
+    if (terminationRequested)  // asked to end while starting: do it once the loop runs
+        CallAfter([] { mainDialog->Close(true); });
+    return true;
+}
+
+void DeskvioApp::OnTerminationSignal() {
+    if (mainDialog)
+        mainDialog->Close(true);
+    else
+        terminationRequested = true;
+}

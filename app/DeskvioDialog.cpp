@@ -1,1 +1,295 @@
 #include "DeskvioDialog.h"
+
+#include "app/AboutDialog.h"
+#include "app/ResourceArchive.h"
+#include "app/SettingsFile.h"
+#include "platform/DefaultApplication.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/clrpicker.h>
+#include <wx/filename.h>
+#include <wx/fontpicker.h>
+#include <wx/icon.h>
+#include <wx/radiobox.h>
+#include <wx/settings.h>
+#include <wx/slider.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/tglbtn.h>
+#include <wx/treebook.h>
+#include <wx/app.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+AppPaths appPaths;
+}
+
+const AppPaths& GetAppPaths() { return appPaths; }
+void SetAppPaths(const AppPaths& paths) { appPaths = paths; }
+
+wxBEGIN_EVENT_TABLE(DeskvioDialog, wxDialog)
+    EVT_CLOSE(DeskvioDialog::OnClose)
+wxEND_EVENT_TABLE()
+
+DeskvioDialog::DeskvioDialog(wxWindow* parent) {
+    // 1. Caption only: no system menu and no close box.
+    Create(parent, wxID_ANY, GetAppPaths().title, wxDefaultPosition, wxDefaultSize, wxCAPTION,
+           "wxID_ANY");
+    SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    noteFont_ = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+
+    // 2. Pages and controls.
+    BuildPages();
+
+    // 3. Picture archive and the dialog's icon.
+    RegisterAppArchive();
+    wxIcon icon;
+    icon.CopyFromBitmap(wxBitmap(LoadImage(resourceBase, "Deskvio.ico")));
+    SetIcon(icon);
+
+    // 4. File names, relative to the working directory.
+    settingsPath_ = GetAppPaths().baseName + ".ini";
+    databasePath_ = GetAppPaths().baseName + ".db";
+
+    // 5.-6.
+    ResetToDefaults();
+    if (!wxFileName::FileExists(settingsPath_)) {
+        const int fd = ::open(settingsPath_.fn_str(), O_CREAT | O_WRONLY, 0666);
+        if (fd >= 0) ::close(fd);
+    }
+
+    // 8.-9.
+    referenceDay_ = wxDateTime::Today();
+    FillMonthChoice();
+
+    // 10.
+    calendarChanged_ = true;
+    LoadSettings();
+
+    // 11.
+    if (!wxFileName::DirExists("ShortcutMenu"))
+        wxFileName::Mkdir("ShortcutMenu", 0777);
+
+    // 16.
+    updateTimer_ = new wxTimer(this);
+    updateTimer_->Start(timerInterval_, wxTIMER_CONTINUOUS);
+
+    // 17.
+    SetTitle(GetAppPaths().title);
+}
+
+DeskvioDialog::~DeskvioDialog() {
+    SaveSettings();
+    updateTimer_->Stop();
+    delete updateTimer_;
+    updateTimer_ = nullptr;
+    ResourceArchive::Release();
+}
+
+void DeskvioDialog::OnClose(wxCloseEvent&) {
+    Destroy();
+    // The dialog is hidden, so nothing else may wake the idle processing
+    // that performs the deferred destruction and so ends the program.
+    wxTheApp->WakeUpIdle();
+}
+
+void DeskvioDialog::FillMonthChoice() {
+    monthChoice_->Clear();
+    for (int m = wxDateTime::Jan; m <= wxDateTime::Dec; ++m)
+        monthChoice_->Append(wxDateTime::GetMonthName(static_cast<wxDateTime::Month>(m)));
+    const wxDateTime now = wxDateTime::Now();
+    monthChoice_->SetSelection(now.GetMonth());
+    yearSpin_->SetValue(now.GetYear());
+}
+
+// ---- Settings -------------------------------------------------------------
+
+void DeskvioDialog::ResetToDefaults() {
+    const Settings d = Settings::Defaults(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    noteBgColour_ = d.note.background;
+    noteFgColour_ = d.note.text;
+    noteOpacity_ = d.note.opacity;
+    noteFont_ = d.note.font;
+    showLocalIp_ = d.ip.showLocalIp;
+    showInternetIp_ = d.ip.showInternetIp;
+    showMac_ = d.ip.showMac;
+    email_ = d.ip.email;
+    calendarChanged_ = true;
+    CalendarToControls(d.calendar, false);
+}
+
+void DeskvioDialog::LoadSettings() {
+    std::unique_ptr<wxFileConfig> cfg = SettingsFile(settingsPath_).Read();
+    const Settings s = ReadSettings(*cfg, Settings::Defaults(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT)));
+
+    noteBgColour_ = s.note.background;
+    noteFgColour_ = s.note.text;
+    noteOpacity_ = s.note.opacity;
+    noteFont_ = s.note.font;
+    ShowNoteValues();
+
+    showLocalIp_ = s.ip.showLocalIp;
+    showInternetIp_ = s.ip.showInternetIp;
+    showMac_ = s.ip.showMac;
+    email_ = s.ip.email;
+    endpoint1_ = s.ip.endpoint1;
+    endpoint2_ = s.ip.endpoint2;
+    ShowAddressValues();
+
+    calendarChanged_ = true;
+    CalendarToControls(s.calendar, true);
+    calendarX_ = s.calendar.posX;
+    calendarY_ = s.calendar.posY;
+}
+
+void DeskvioDialog::SaveSettings() {
+    Settings s;
+    s.note = {noteBgColour_, noteFgColour_, noteOpacity_, noteFont_};
+    s.ip = {showLocalIp_, showInternetIp_, showMac_, email_, endpoint1_, endpoint2_};
+    s.calendar = CalendarFromControls();
+    SettingsFile(settingsPath_).Rewrite([&s](wxFileConfig& cfg) { WriteSettings(cfg, s); });
+}
+
+void DeskvioDialog::ShowNoteValues() {
+    noteBgPicker_->SetColour(noteBgColour_);
+    noteFgPicker_->SetColour(noteFgColour_);
+    noteFontPicker_->SetSelectedFont(noteFont_);
+    noteOpacitySlider_->SetRange(0, 255);
+    noteOpacitySlider_->SetValue(noteOpacity_);
+    noteOpacityLabel_->SetLabel(DecimalText(noteOpacity_));
+}
+
+void DeskvioDialog::ShowAddressValues() {
+    showLocalIpBox_->SetValue(showLocalIp_);
+    showInternetIpBox_->SetValue(showInternetIp_);
+    showMacBox_->SetValue(showMac_);
+    mailText_->ChangeValue(email_);
+}
+
+CalendarSettings DeskvioDialog::CalendarFromControls() const {
+    CalendarSettings c;
+    c.show = showCalendar_->GetValue();
+    c.posX = calendarX_;
+    c.posY = calendarY_;
+    c.embed = embedToggle_->GetValue();
+    c.style = styleRadio_->GetSelection();
+    c.opacity = calendarOpacitySlider_->GetValue();
+    c.weekFullName = weekNameRadio_->GetSelection() == 0;
+    c.showTitle = showTitle_->GetValue();
+    c.showSurroundingWeek = showSurroundingWeek_->GetValue();
+    c.showBackgroundText = showBackgroundText_->GetValue();
+    c.showLunar = showLunar_->GetValue();
+    c.showOtherInfo = showInfo_->GetValue();
+    c.showMouseHover = showMouseHover_->GetValue();
+    c.showLines = showLines_->GetValue();
+    c.sundayFirst = sundayFirst_->GetValue();
+    c.surroundingWeekColour = surroundingWeekColour_->GetColour();
+    c.backgroundTextColour = backgroundTextColour_->GetColour();
+    c.mouseHoverColour = mouseHoverColour_->GetColour();
+    c.linesColour = linesColour_->GetColour();
+    c.titleColour = titleColour_->GetColour();
+    c.weekFgColour = weekFgColour_->GetColour();
+    c.weekBgColour = weekBgColour_->GetColour();
+    c.saturdayColour = saturdayColour_->GetColour();
+    c.sundayColour = sundayColour_->GetColour();
+    c.normalColour = normalColour_->GetColour();
+    c.todayColour = todayColour_->GetColour();
+    c.titleLeftFont = titleLeftFont_->GetSelectedFont();
+    c.titleRightFont = titleRightFont_->GetSelectedFont();
+    c.backgroundTextFont = backgroundTextFont_->GetSelectedFont();
+    c.weekFont = weekFont_->GetSelectedFont();
+    c.dayFont = dayFont_->GetSelectedFont();
+    c.lunarFont = lunarFont_->GetSelectedFont();
+    return c;
+}
+
+void DeskvioDialog::CalendarToControls(const CalendarSettings& c, bool withShowStyleAndWeekName) {
+    if (withShowStyleAndWeekName) {
+        showCalendar_->SetValue(c.show);
+        styleRadio_->SetSelection(wxClip(c.style, 0, 2));
+        weekNameRadio_->SetSelection(c.weekFullName ? 0 : 1);
+    }
+    embedToggle_->SetValue(c.embed);
+    calendarOpacitySlider_->SetValue(c.opacity);
+    calendarOpacityLabel_->SetLabel(DecimalText(c.opacity));
+    showTitle_->SetValue(c.showTitle);
+    showSurroundingWeek_->SetValue(c.showSurroundingWeek);
+    showBackgroundText_->SetValue(c.showBackgroundText);
+    showLunar_->SetValue(c.showLunar);
+    showInfo_->SetValue(c.showOtherInfo);
+    showMouseHover_->SetValue(c.showMouseHover);
+    showLines_->SetValue(c.showLines);
+    sundayFirst_->SetValue(c.sundayFirst);
+    surroundingWeekColour_->SetColour(c.surroundingWeekColour);
+    backgroundTextColour_->SetColour(c.backgroundTextColour);
+    mouseHoverColour_->SetColour(c.mouseHoverColour);
+    linesColour_->SetColour(c.linesColour);
+    titleColour_->SetColour(c.titleColour);
+    weekFgColour_->SetColour(c.weekFgColour);
+    weekBgColour_->SetColour(c.weekBgColour);
+    saturdayColour_->SetColour(c.saturdayColour);
+    sundayColour_->SetColour(c.sundayColour);
+    normalColour_->SetColour(c.normalColour);
+    todayColour_->SetColour(c.todayColour);
+    titleLeftFont_->SetSelectedFont(c.titleLeftFont);
+    titleRightFont_->SetSelectedFont(c.titleRightFont);
+    backgroundTextFont_->SetSelectedFont(c.backgroundTextFont);
+    weekFont_->SetSelectedFont(c.weekFont);
+    dayFont_->SetSelectedFont(c.dayFont);
+    lunarFont_->SetSelectedFont(c.lunarFont);
+}
+
+// ---- Controller operations --------------------------------------------------
+
+void DeskvioDialog::ShowMainWindows(bool atStartup) {
+    if (atStartup) {
+        Hide();
+        return;
+    }
+    updateTimer_->Stop();
+    Show();
+    BringAllToFront();
+}
+
+void DeskvioDialog::BringAllToFront() {
+    if (IsShown()) Raise();
+}
+
+void DeskvioDialog::NewNote() {}
+
+void DeskvioDialog::SelectPage(const wxString& title) {
+    for (size_t i = 0; i < book_->GetPageCount(); ++i) {
+        if (book_->GetPageText(i) == title) {
+            book_->SetSelection(i);
+            return;
+        }
+    }
+    book_->SetSelection(0);
+}
+
+void DeskvioDialog::OnCommand(int) {}
+
+void DeskvioDialog::ShowAbout() {
+    AboutDialog about(this);
+    about.ShowModal();
+}
+
+void DeskvioDialog::ShowHelp() {
+    // The help document sits beside the settings file, named after the program.
+    OpenWithDefaultApplication(wxFileName(GetAppPaths().baseName + ".html").GetAbsolutePath());
+}
+
+bool DeskvioDialog::PinToDesktop(wxTopLevelWindow*, bool, int) { return true; }
+
+int DeskvioDialog::NoteOpacity() const { return noteOpacitySlider_->GetValue(); }
+
+int DeskvioDialog::CalendarOpacity() const { return calendarOpacitySlider_->GetValue(); }
+
+void DeskvioDialog::SetCalendarEmbedToggle(bool on) { embedToggle_->SetValue(on); }
+
+bool DeskvioDialog::IsCalendarShown() const { return showCalendar_->GetValue(); }

@@ -1,3 +1,167 @@
+// The hidden main dialog: owner of every tool of the program and, when
+// shown, the settings dialog.
 #pragma once
+
 #include "app/MainController.h"
+#include "app/Settings.h"
+
+#include <wx/datetime.h>
 #include <wx/dialog.h>
+#include <wx/timer.h>
+
+class wxButton;
+class wxCheckBox;
+class wxChoice;
+class wxColourPickerCtrl;
+class wxFontPickerCtrl;
+class wxRadioBox;
+class wxSlider;
+class wxSpinCtrl;
+class wxStaticText;
+class wxTextCtrl;
+class wxToggleButton;
+class wxTreebook;
+
+class DeskvioDialog : public wxDialog, public MainController {
+public:
+    explicit DeskvioDialog(wxWindow* parent);
+    ~DeskvioDialog() override;
+
+    // MainController
+    void ShowMainWindows(bool atStartup) override;
+    void BringAllToFront() override;
+    void NewNote() override;
+    void SelectPage(const wxString& title) override;
+    void OnCommand(int id) override;
+    void ShowAbout() override;
+    bool PinToDesktop(wxTopLevelWindow* window, bool pin, int alpha) override;
+    wxColour NoteBgColour() const override { return noteBgColour_; }
+    wxColour NoteFgColour() const override { return noteFgColour_; }
+    wxFont NoteFont() const override { return noteFont_; }
+    int NoteOpacity() const override;
+    int CalendarOpacity() const override;
+    void SetCalendarEmbedToggle(bool on) override;
+    bool IsCalendarShown() const override;
+
+    /// Reads the settings file into the members and the calendar controls.
+    void LoadSettings();
+    /// Rewrites the settings file from the members and the calendar controls.
+    void SaveSettings();
+    /// Puts the defaults into the members and the calendar controls.
+    void ResetToDefaults();
+
+    /// Opens the help document with the desktop's default application.
+    void ShowHelp();
+
+    /// The settings file path (base name + ".ini").
+    const wxString& SettingsPath() const { return settingsPath_; }
+
+private:
+    void BuildPages();
+    wxWindow* BuildNotePage(wxWindow* parent);
+    wxWindow* BuildCalendarPage(wxWindow* parent);
+    wxWindow* BuildTitlePage(wxWindow* parent);
+    wxWindow* BuildWeekPage(wxWindow* parent);
+    wxWindow* BuildDayPage(wxWindow* parent);
+    wxWindow* BuildAddressPage(wxWindow* parent);
+
+    /// The calendar values as the calendar controls hold them.
+    CalendarSettings CalendarFromControls() const;
+    void CalendarToControls(const CalendarSettings& values, bool withShowStyleAndWeekName);
+    void ShowNoteValues();
+    void ShowAddressValues();
+    void FillMonthChoice();
+
+    void OnClose(wxCloseEvent& event);
+
+    wxString settingsPath_;
+    wxString databasePath_;
+
+    // Settings held as members (groups NOTE and IP).
+    wxColour noteBgColour_;
+    int noteOpacity_ = 192;
+    wxColour noteFgColour_;
+    wxFont noteFont_;
+    bool showLocalIp_ = true;
+    bool showInternetIp_ = true;
+    bool showMac_ = true;
+    wxString email_;
+    wxString endpoint1_;
+    wxString endpoint2_;
+    // The calendar position as last read, for as long as no window holds it.
+    int calendarX_ = -1;
+    int calendarY_ = -1;
+
+    wxDateTime referenceDay_;
+    wxTimer* updateTimer_ = nullptr;
+    const int timerInterval_ = 600000;
+    bool calendarChanged_ = false;
+
+    // Controls of the settings pages.
+    wxTreebook* book_ = nullptr;
+    wxStaticText* noteOpacityLabel_ = nullptr;
+    wxSlider* noteOpacitySlider_ = nullptr;
+    wxColourPickerCtrl* noteFgPicker_ = nullptr;
+    wxColourPickerCtrl* noteBgPicker_ = nullptr;
+    wxFontPickerCtrl* noteFontPicker_ = nullptr;
+
+    wxCheckBox* showCalendar_ = nullptr;
+    wxToggleButton* embedToggle_ = nullptr;
+    wxSpinCtrl* yearSpin_ = nullptr;
+    wxChoice* monthChoice_ = nullptr;
+    wxButton* todayButton_ = nullptr;
+    wxRadioBox* styleRadio_ = nullptr;
+    wxStaticText* calendarOpacityLabel_ = nullptr;
+    wxSlider* calendarOpacitySlider_ = nullptr;
+    wxCheckBox* showSurroundingWeek_ = nullptr;
+    wxColourPickerCtrl* surroundingWeekColour_ = nullptr;
+    wxCheckBox* showBackgroundText_ = nullptr;
+    wxColourPickerCtrl* backgroundTextColour_ = nullptr;
+    wxFontPickerCtrl* backgroundTextFont_ = nullptr;
+    wxCheckBox* showLunar_ = nullptr;
+    wxFontPickerCtrl* lunarFont_ = nullptr;
+    wxCheckBox* showInfo_ = nullptr;
+    wxCheckBox* showMouseHover_ = nullptr;
+    wxColourPickerCtrl* mouseHoverColour_ = nullptr;
+    wxCheckBox* showLines_ = nullptr;
+    wxColourPickerCtrl* linesColour_ = nullptr;
+    wxCheckBox* showTitle_ = nullptr;
+    wxColourPickerCtrl* titleColour_ = nullptr;
+    wxFontPickerCtrl* titleLeftFont_ = nullptr;
+    wxFontPickerCtrl* titleRightFont_ = nullptr;
+    wxRadioBox* weekNameRadio_ = nullptr;
+    wxCheckBox* sundayFirst_ = nullptr;
+    wxColourPickerCtrl* weekFgColour_ = nullptr;
+    wxColourPickerCtrl* weekBgColour_ = nullptr;
+    wxFontPickerCtrl* weekFont_ = nullptr;
+    wxColourPickerCtrl* normalColour_ = nullptr;
+    wxColourPickerCtrl* saturdayColour_ = nullptr;
+    wxColourPickerCtrl* sundayColour_ = nullptr;
+    wxColourPickerCtrl* todayColour_ = nullptr;
+    wxFontPickerCtrl* dayFont_ = nullptr;
+
+    wxCheckBox* showLocalIpBox_ = nullptr;
+    wxCheckBox* showMacBox_ = nullptr;
+    wxCheckBox* showInternetIpBox_ = nullptr;
+    wxTextCtrl* localIpText_ = nullptr;
+    wxTextCtrl* internetIpText_ = nullptr;
+    wxTextCtrl* mailText_ = nullptr;
+    wxButton* updateButton_ = nullptr;
+
+    wxButton* okButton_ = nullptr;
+    wxButton* defaultButton_ = nullptr;
+    wxButton* applyButton_ = nullptr;
+    wxButton* aboutButton_ = nullptr;
+    wxButton* closeButton_ = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+/// The process-wide paths and names, set once at start-up.
+struct AppPaths {
+    wxString baseName;  // executable name without folder and extension
+    wxString title;     // translated application title
+};
+/// The values set by the application object at start-up.
+const AppPaths& GetAppPaths();
+void SetAppPaths(const AppPaths& paths);
