@@ -1,0 +1,355 @@
+#include "calendar/wxSimpleGrid.h"
+
+#include "calendar/ParentAttributes.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/dcclient.h>
+
+#include <algorithm>
+#include <numeric>
+
+wxIMPLEMENT_DYNAMIC_CLASS(wxSimpleGrid, wxControl);
+
+wxBEGIN_EVENT_TABLE(wxSimpleGrid, wxControl)
+    EVT_PAINT(wxSimpleGrid::OnPaint)
+    EVT_ERASE_BACKGROUND(wxSimpleGrid::OnEraseBackground)
+wxEND_EVENT_TABLE()
+
+wxSimpleGrid::wxSimpleGrid() {
+    Init();
+}
+
+wxSimpleGrid::wxSimpleGrid(wxWindow* parent, wxWindowID id, const wxString& label,
+                           const wxPoint& pos, const wxSize& size, long gridStyle,
+                           const wxValidator& validator, const wxString& name) {
+    Init();
+    Create(parent, id, label, pos, size, gridStyle, validator, name);
+}
+
+void wxSimpleGrid::Init() {
+    highlightColour_ = wxColour(192, 192, 192);
+    lineColour_ = wxColour(192, 192, 192);
+}
+
+bool wxSimpleGrid::Create(wxWindow* parent, wxWindowID id, const wxString& label,
+                          const wxPoint& pos, const wxSize& size, long gridStyle,
+                          const wxValidator& validator, const wxString& name) {
+    // Hover highlighting repaints often: the control paints every pixel
+    // itself, so the toolkit must not erase first.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    // The grid style is ours alone; its bits mean other things as window styles.
+    if (!wxControl::Create(parent, id, pos, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE,
+                           validator, name))
+        return false;
+    gridStyle_ = gridStyle;
+    SetLabel(label);
+    SetInitialSize(size);
+    return true;
+}
+
+void wxSimpleGrid::SetGridSize(int rows, int columns) {
+    wxCHECK_RET(rows >= 0 && columns >= 0, "negative grid size");
+    rows_ = rows;
+    columns_ = columns;
+    Cell blank;
+    blank.flags = static_cast<int>(gridStyle_);
+    cells_.insert(cells_.end(), static_cast<size_t>(rows) * columns, blank);
+}
+
+void wxSimpleGrid::ClearCells() {
+    cells_.clear();
+}
+
+bool wxSimpleGrid::HasCell(int row, int column) const {
+    return row >= 0 && row < rows_ && column >= 0 && column < columns_ &&
+           static_cast<size_t>(row) * columns_ + column < cells_.size();
+}
+
+void wxSimpleGrid::SetCellText(int row, int column, const wxString& text) {
+    wxCHECK_RET(HasCell(row, column), "cell outside the grid");
+    Cell& cell = At(row, column);
+    cell.text = text;
+    cell.flags |= TEXT_CELL;
+}
+
+wxString wxSimpleGrid::GetCellText(int row, int column) const {
+    wxCHECK_MSG(HasCell(row, column), wxString(), "cell outside the grid");
+    return At(row, column).text;
+}
+
+void wxSimpleGrid::SetCellFont(int row, int column, const wxFont& font) {
+    wxCHECK_RET(HasCell(row, column), "cell outside the grid");
+    At(row, column).font = font;
+}
+
+void wxSimpleGrid::SetCellColours(int row, int column, const wxColour& text,
+                                  const wxColour& background) {
+    wxCHECK_RET(HasCell(row, column), "cell outside the grid");
+    Cell& cell = At(row, column);
+    cell.textColour = text;
+    cell.backgroundColour = background;
+}
+
+wxColour wxSimpleGrid::GetCellTextColour(int row, int column) const {
+    wxCHECK_MSG(HasCell(row, column), wxColour(), "cell outside the grid");
+    return At(row, column).textColour;
+}
+
+wxColour wxSimpleGrid::GetCellBackgroundColour(int row, int column) const {
+    wxCHECK_MSG(HasCell(row, column), wxColour(), "cell outside the grid");
+    return At(row, column).backgroundColour;
+}
+
+void wxSimpleGrid::SetCellInsets(int row, int column, int left, int top, int right,
+                                 int bottom) {
+    wxCHECK_RET(HasCell(row, column), "cell outside the grid");
+    Cell& cell = At(row, column);
+    cell.insetLeft = left;
+    cell.insetTop = top;
+    cell.insetRight = right;
+    cell.insetBottom = bottom;
+}
+
+void wxSimpleGrid::SetCellAlignment(int row, int column, int alignment) {
+    wxCHECK_RET(HasCell(row, column), "cell outside the grid");
+    At(row, column).alignment = alignment;
+}
+
+int wxSimpleGrid::GetCellFlags(int row, int column) const {
+    wxCHECK_MSG(HasCell(row, column), 0, "cell outside the grid");
+    return At(row, column).flags;
+}
+
+void wxSimpleGrid::SetCellFlags(int row, int column, int flags) {
+    wxCHECK_RET(HasCell(row, column), "cell outside the grid");
+    At(row, column).flags = flags;
+}
+
+void wxSimpleGrid::SetCellVisible(int row, int column, bool visible) {
+    wxCHECK_RET(HasCell(row, column), "cell outside the grid");
+    At(row, column).visible = visible;
+}
+
+bool wxSimpleGrid::IsCellVisible(int row, int column) const {
+    wxCHECK_MSG(HasCell(row, column), false, "cell outside the grid");
+    return At(row, column).visible;
+}
+
+bool wxSimpleGrid::IsCellHighlighted(int row, int column) const {
+    wxCHECK_MSG(HasCell(row, column), false, "cell outside the grid");
+    return At(row, column).highlighted;
+}
+
+wxRect wxSimpleGrid::GetCellRect(int row, int column) const {
+    wxCHECK_MSG(HasCell(row, column), wxRect(), "cell outside the grid");
+    const Cell& cell = At(row, column);
+    return wxRect(cell.x, cell.y, cell.width, cell.height);
+}
+
+void wxSimpleGrid::SetHighlight(int count, const int* rows, const int* columns) {
+    for (int i = 0; i < count; ++i) {
+        wxCHECK_RET(HasCell(rows[i], columns[i]), "cell outside the grid");
+        // Still inside the highlighted group: repainting now would only flicker.
+        if (At(rows[i], columns[i]).highlighted)
+            return;
+    }
+    for (Cell& cell : cells_)
+        cell.highlighted = false;
+    for (int i = 0; i < count; ++i)
+        At(rows[i], columns[i]).highlighted = true;
+    Refresh();
+    Update();
+}
+
+void wxSimpleGrid::SetHighlightColour(const wxColour& colour) {
+    highlightColour_ = colour;
+    Refresh();
+}
+
+void wxSimpleGrid::SetLineColour(const wxColour& colour) {
+    lineColour_ = colour;
+    Refresh();
+}
+
+int wxSimpleGrid::ColumnAt(int x) const {
+    const int count = cells_.size() >= static_cast<size_t>(columns_) ? columns_ : 0;
+    int found = -1;
+    for (int c = 0; c < count && cells_[c].x <= x; ++c)
+        found = c;
+    return found;
+}
+
+int wxSimpleGrid::RowAt(int y) const {
+    if (columns_ == 0)
+        return -1;
+    int found = -1;
+    for (int r = 0; r < rows_; ++r) {
+        const size_t index = static_cast<size_t>(r) * columns_;
+        if (index >= cells_.size() || cells_[index].y > y)
+            break;
+        found = r;
+    }
+    return found;
+}
+
+void wxSimpleGrid::MeasureTracks(std::vector<int>& widths, std::vector<int>& heights) const {
+    const size_t count = static_cast<size_t>(rows_) * columns_;
+    if (count == 0 || cells_.size() < count) {
+        widths.clear();
+        heights.clear();
+        return;
+    }
+    widths.assign(columns_, 0);
+    heights.assign(rows_, 0);
+    wxClientDC dc(const_cast<wxSimpleGrid*>(this));
+    const wxFont controlFont = GetFont();
+    const wxFont* selected = nullptr;
+    for (int r = 0; r < rows_; ++r) {
+        for (int c = 0; c < columns_; ++c) {
+            const Cell& cell = At(r, c);
+            if (!(cell.flags & TEXT_CELL))
+                continue;
+            wxCoord w = 0, h = 0;
+            if (!cell.text.empty()) {
+                // The font goes into the DC: wx 3.2's GTK GetMultiLineTextExtent
+                // ignores its font argument and measures with the DC's font.
+                const wxFont* font = cell.font.IsOk() ? &cell.font : &controlFont;
+                if (!selected || *selected != *font) {
+                    dc.SetFont(*font);
+                    selected = font;
+                }
+                dc.GetMultiLineTextExtent(cell.text, &w, &h);
+            }
+            widths[c] = std::max(widths[c], w + cell.insetLeft + cell.insetRight);
+            heights[r] = std::max(heights[r], h + cell.insetTop + cell.insetBottom);
+        }
+    }
+    if (gridStyle_ & EQUAL_ROWS)
+        std::fill(heights.begin(), heights.end(), *std::max_element(heights.begin(), heights.end()));
+    if (gridStyle_ & EQUAL_COLUMNS)
+        std::fill(widths.begin(), widths.end(), *std::max_element(widths.begin(), widths.end()));
+}
+
+void wxSimpleGrid::LayoutCells() {
+    std::vector<int> widths, heights;
+    MeasureTracks(widths, heights);
+    int y = 0;
+    for (int r = 0; r < static_cast<int>(heights.size()); ++r) {
+        int x = 0;
+        for (int c = 0; c < static_cast<int>(widths.size()); ++c) {
+            Cell& cell = At(r, c);
+            cell.x = x;
+            cell.y = y;
+            cell.width = widths[c];
+            cell.height = heights[r];
+            x += widths[c];
+        }
+        y += heights[r];
+    }
+    InvalidateBestSize();
+    Refresh();
+}
+
+wxSize wxSimpleGrid::DoGetBestSize() const {
+    std::vector<int> widths, heights;
+    MeasureTracks(widths, heights);
+    int border = 0;
+    switch (GetBorder()) {
+        case wxBORDER_STATIC:
+        case wxBORDER_SIMPLE: border = 2; break;
+        case wxBORDER_SUNKEN: border = 4; break;
+        case wxBORDER_RAISED:
+        case wxBORDER_DOUBLE: border = 6; break;
+        default: break;
+    }
+    // Tracks are already equalised by the style bits, so a plain sum is the
+    // "largest times count" of an equal-sized grid.
+    const int width = std::accumulate(widths.begin(), widths.end(), 0) + border + 1;
+    const int height = std::accumulate(heights.begin(), heights.end(), 0) + border + 1;
+    const wxSize best(width, height);
+    CacheBestSize(best);
+    return best;
+}
+
+void wxSimpleGrid::SetLabel(const wxString& label) {
+    if (label == GetLabel())
+        return;
+    wxControl::SetLabel(label);
+    Refresh();
+}
+
+wxVisualAttributes wxSimpleGrid::GetDefaultAttributes() const {
+    return ParentAttributes(this, wxControl::GetClassDefaultAttributes());
+}
+
+void wxSimpleGrid::Render(wxDC& dc) const {
+    const wxSize size = GetClientSize();
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(GetBackgroundColour()));
+    dc.DrawRectangle(0, 0, size.x, size.y);
+
+    const wxString label = GetLabel();
+    if (!label.empty()) {
+        dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+        dc.SetFont(GetFont());
+        dc.SetTextForeground(GetForegroundColour());
+        dc.DrawLabel(label, wxRect(size), wxALIGN_CENTRE);
+    }
+
+    const size_t count = static_cast<size_t>(rows_) * columns_;
+    for (size_t i = 0; i < count && i < cells_.size(); ++i)
+        DrawCell(dc, cells_[i]);
+    dc.SetPen(wxNullPen);
+    dc.SetBrush(wxNullBrush);
+    dc.SetFont(wxNullFont);
+}
+
+void wxSimpleGrid::DrawCell(wxDC& dc, const Cell& cell) const {
+    const int right = cell.x + cell.width;
+    const int bottom = cell.y + cell.height;
+    if (cell.flags & LINES_ALL) {
+        dc.SetPen(wxPen(lineColour_, 1, wxPENSTYLE_SOLID));
+        if (cell.flags & LINE_TOP)
+            dc.DrawLine(cell.x, cell.y, right, cell.y);
+        if (cell.flags & LINE_RIGHT)
+            dc.DrawLine(right, cell.y, right, bottom);
+        if (cell.flags & LINE_BOTTOM)
+            dc.DrawLine(right, bottom, cell.x, bottom);
+        if (cell.flags & LINE_LEFT)
+            dc.DrawLine(cell.x, bottom, cell.x, cell.y);
+    }
+    if (!cell.visible)
+        return;
+
+    if (cell.highlighted) {
+        dc.SetPen(wxPen(highlightColour_));
+        dc.SetBrush(wxBrush(highlightColour_));
+        dc.DrawRectangle(cell.x, cell.y, cell.width, cell.height);
+    } else if (cell.backgroundColour.IsOk()) {
+        dc.SetPen(wxPen(cell.backgroundColour));
+        dc.SetBrush(wxBrush(cell.backgroundColour));
+        dc.DrawRectangle(cell.x, cell.y, cell.width, cell.height);
+    }
+
+    if ((cell.flags & TEXT_CELL) && !cell.text.empty()) {
+        dc.SetFont(cell.font.IsOk() ? cell.font : GetFont());
+        dc.SetTextForeground(cell.textColour.IsOk() ? cell.textColour : GetForegroundColour());
+        dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+        const wxRect inner(cell.x + cell.insetLeft, cell.y + cell.insetTop,
+                           cell.width - cell.insetLeft - cell.insetRight,
+                           cell.height - cell.insetTop - cell.insetBottom);
+        dc.DrawLabel(cell.text, inner, cell.alignment);
+    }
+    dc.SetPen(wxNullPen);
+    dc.SetBrush(wxNullBrush);
+}
+
+void wxSimpleGrid::OnPaint(wxPaintEvent&) {
+    // On GTK the window system already double-buffers; elsewhere this buffers.
+    wxAutoBufferedPaintDC dc(this);
+    Render(dc);
+}
+
+void wxSimpleGrid::OnEraseBackground(wxEraseEvent&) {
+    // Painting covers every pixel; erasing first would only flicker.
+}

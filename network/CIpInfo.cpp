@@ -1,0 +1,166 @@
+#include "network/CIpInfo.h"
+
+#include "network/HttpGet.h"
+
+#include <wx/utils.h>
+
+#include <cstring>
+
+namespace {
+
+const char kServicePath[] = "/Brannoc/getip.php";
+const char kAddressMarker[] = "<br>Your IP: ";
+
+// Percent-encodes one query value (UTF-8), so that "&", "#", "+" or "=" in
+// it cannot end the value or the query. Unreserved characters and "@()" stay.
+wxString EncodeQueryValue(const wxString& value) {
+    static const char hex[] = "0123456789ABCDEF";
+    const wxScopedCharBuffer utf8 = value.utf8_str();
+    wxString encoded;
+    for (size_t i = 0; i < utf8.length(); ++i) {
+        const unsigned char byte = static_cast<unsigned char>(utf8.data()[i]);
+        const bool keep = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                          (byte >= '0' && byte <= '9') ||
+                          (byte != 0 && std::strchr("-._~@()", byte) != nullptr);
+        if (keep) {
+            encoded += static_cast<char>(byte);
+        } else {
+            encoded += '%';
+            encoded += hex[byte >> 4];
+            encoded += hex[byte & 0x0F];
+        }
+    }
+    return encoded;
+}
+
+// The address after the marker up to the next "<br>" (or the end); false
+// when the reply has no marker.
+bool ExtractAddress(const wxString& reply, wxString& address) {
+    const int marker = reply.Find(kAddressMarker);
+    if (marker == wxNOT_FOUND) return false;
+    const wxString rest = reply.Mid(marker + wxStrlen(kAddressMarker));
+    const int end = rest.Find("<br>");
+    address = end == wxNOT_FOUND ? rest : rest.Left(end);
+    return true;
+}
+
+}  // namespace
+
+CIpInfo::CIpInfo() {
+    list_.Load();
+}
+
+void CIpInfo::Refresh() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    RefreshLocked();
+}
+
+void CIpInfo::RefreshLocked() {
+    list_.Clear();
+    list_.Load();
+}
+
+bool CIpInfo::GetLocalIP(size_t n, wxString& text) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return GetLocalIPLocked(n, text);
+}
+
+bool CIpInfo::GetLocalIPLocked(size_t n, wxString& text) const {
+    const AdapterInfo* adapter = list_.Item(n);
+    if (!adapter) return false;
+    text = adapter->address == "0.0.0.0" ? wxString() : adapter->address;
+    return true;
+}
+
+bool CIpInfo::AddressesUsable() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return AddressesUsableLocked();
+}
+
+bool CIpInfo::AddressesUsableLocked() {
+    if (list_.CheckChange() != 0) {
+        RefreshLocked();
+        return false;
+    }
+    wxString text;
+    for (size_t n = 0; GetLocalIPLocked(n, text); ++n)
+        if (!text.empty()) return true;
+    return false;
+}
+
+wxString CIpInfo::GetLocalIPText(bool allAdapters, bool withPhysical) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return LocalIPTextLocked(allAdapters, withPhysical);
+}
+
+wxString CIpInfo::LocalIPTextLocked(bool allAdapters, bool withPhysical) const {
+    wxString result;
+    for (const AdapterInfo& adapter : list_.Adapters()) {
+        if (adapter.address == "0.0.0.0") continue;
+        if (!result.empty()) result += " || ";
+        result += adapter.address;
+        if (withPhysical) result += " | " + adapter.physicalAddress;
+        if (!allAdapters) break;
+    }
+    return result;
+}
+
+std::vector<AdapterInfo> CIpInfo::GetAdapters() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return list_.Adapters();
+}
+
+void CIpInfo::SetEndpoint(int number, const wxString& schemeAndHost) {
+    if (number != 1 && number != 2) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    endpoints_[number - 1] = schemeAndHost;
+}
+
+wxString CIpInfo::GetEndpoint(int number) const {
+    if (number != 1 && number != 2) return wxString();
+    std::lock_guard<std::mutex> lock(mutex_);
+    return endpoints_[number - 1];
+}
+
+bool CIpInfo::FetchInternetIP(const wxString& email, int endpoint) {
+    wxString url;
+    wxString localAddresses;
+    unsigned long forgottenAtStart;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        internetIP_.clear();
+        forgottenAtStart = forgotten_;
+        if (endpoint == 1 || endpoint == 2) url = endpoints_[endpoint - 1];
+        if (url.empty()) return false;
+        if (!email.empty()) localAddresses = LocalIPTextLocked(true, false);
+    }
+    // The settings may hold "http://host/"; the path brings its own slash.
+    while (url.EndsWith("/")) url.RemoveLast();
+    url += kServicePath;
+    if (!email.empty()) {
+        url += "?email=" + EncodeQueryValue(email) + "&other=" +
+               EncodeQueryValue(wxGetHostName() + " ( " + localAddresses + " )");
+    }
+
+    wxString reply;
+    wxString address;
+    if (!HttpGet(url, reply) || !ExtractAddress(reply, address)) return false;
+
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (forgotten_ != forgottenAtStart) return false;
+    internetIP_ = address;
+    return true;
+}
+
+bool CIpInfo::InternetIPKnown() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (AddressesUsableLocked()) return !internetIP_.empty();
+    internetIP_.clear();
+    ++forgotten_;
+    return false;
+}
+
+wxString CIpInfo::GetInternetIP() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return internetIP_;
+}

@@ -1,0 +1,72 @@
+// The IP information object: the adapter list, the address texts and the last
+// known Internet IP address, shared by the GUI thread and the background
+// worker.
+#pragma once
+
+#include "network/AdapterInfo.h"
+#include "network/CAdapterList.h"
+
+#include <wx/string.h>
+
+#include <cstddef>
+#include <mutex>
+#include <vector>
+
+/// Every operation takes the object's one lock, so the GUI thread and the
+/// background worker may call any of them at any time. The network request of
+/// FetchInternetIP runs outside the lock: a fetch in progress never holds up
+/// the address texts.
+class CIpInfo {
+public:
+    /// Creates the adapter list and reads the adapters at once.
+    CIpInfo();
+
+    CIpInfo(const CIpInfo&) = delete;
+    CIpInfo& operator=(const CIpInfo&) = delete;
+
+    /// Clears the adapter list and reads the adapters again.
+    void Refresh();
+    /// The adapter at 0-based position `n` in list order: false when the list
+    /// is shorter; `text` is its address, or empty when it has none.
+    bool GetLocalIP(size_t n, wxString& text) const;
+    /// False, after reading the adapters again, when an address changed since
+    /// the last look or the list is empty; otherwise whether an adapter has an address.
+    bool AddressesUsable();
+    /// The address of each adapter that has one (with " | " and its physical
+    /// address when `withPhysical`), joined by " || "; only the first such
+    /// adapter unless `allAdapters`. Empty when no adapter has an address.
+    wxString GetLocalIPText(bool allAdapters, bool withPhysical) const;
+    /// A copy of the adapter list in list order.
+    std::vector<AdapterInfo> GetAdapters() const;
+
+    /// Sets the scheme and host ("http://host[:port]") of Internet-IP service
+    /// endpoint 1 or 2; other numbers are ignored. Both start empty.
+    void SetEndpoint(int number, const wxString& schemeAndHost);
+    /// The scheme and host of endpoint `number`; empty when unset or not 1 or 2.
+    wxString GetEndpoint(int number) const;
+    /// Forgets the last known Internet IP address, asks endpoint `endpoint`
+    /// for it (and, when `email` is not empty, asks the service to mail it
+    /// there) and keeps the answer. Blocks the calling thread for at most the
+    /// request's time-out (10 s). False, without a request, for an unset endpoint.
+    bool FetchInternetIP(const wxString& email, int endpoint);
+    /// Whether the local addresses are usable and an Internet IP address is
+    /// known; when they are not usable, the known address is forgotten.
+    bool InternetIPKnown();
+    /// The last known Internet IP address; empty while none is known.
+    wxString GetInternetIP() const;
+
+private:
+    bool GetLocalIPLocked(size_t n, wxString& text) const;
+    bool AddressesUsableLocked();
+    wxString LocalIPTextLocked(bool allAdapters, bool withPhysical) const;
+    void RefreshLocked();
+
+    mutable std::mutex mutex_;
+    CAdapterList list_;
+    wxString internetIP_;
+    wxString endpoints_[2];
+    // Counts the times the known address was forgotten because the local
+    // addresses changed, so that a fetch begun before does not store an
+    // answer about the old network.
+    unsigned long forgotten_ = 0;
+};
