@@ -3,6 +3,7 @@
 #include "app/AboutDialog.h"
 #include "app/ResourceArchive.h"
 #include "app/SettingsFile.h"
+#include "network/CIpInfo.h"
 #include "platform/DefaultApplication.h"
 
 #include <wx/button.h>
@@ -21,6 +22,7 @@
 #include <wx/tglbtn.h>
 #include <wx/treebook.h>
 #include <wx/app.h>
+#include <wx/utils.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -75,12 +77,19 @@ DeskvioDialog::DeskvioDialog(wxWindow* parent) {
     if (!wxFileName::DirExists("ShortcutMenu"))
         wxFileName::Mkdir("ShortcutMenu", 0777);
 
+    // 13. The adapters are read at once.
+    ipInfo_ = new CIpInfo;
+    ipInfo_->SetEndpoint(1, endpoint1_);
+    ipInfo_->SetEndpoint(2, endpoint2_);
+
     // 16.
     updateTimer_ = new wxTimer(this);
     updateTimer_->Start(timerInterval_, wxTIMER_CONTINUOUS);
 
     // 17.
     SetTitle(GetAppPaths().title);
+
+    updateButton_->Bind(wxEVT_BUTTON, &DeskvioDialog::OnUpdateAddresses, this);
 }
 
 DeskvioDialog::~DeskvioDialog() {
@@ -88,6 +97,8 @@ DeskvioDialog::~DeskvioDialog() {
     updateTimer_->Stop();
     delete updateTimer_;
     updateTimer_ = nullptr;
+    delete ipInfo_;
+    ipInfo_ = nullptr;
     ResourceArchive::Release();
 }
 
@@ -252,8 +263,24 @@ void DeskvioDialog::ShowMainWindows(bool atStartup) {
         return;
     }
     updateTimer_->Stop();
+    RefreshAddressPage();
     Show();
     BringAllToFront();
+}
+
+void DeskvioDialog::RefreshAddressPage() {
+    wxString local = ipInfo_->GetLocalIPText(true, true);
+    local.Replace(" || ", "\n");
+    local.Trim();
+    localIpText_->ChangeValue(local);
+    internetIpText_->ChangeValue(ipInfo_->GetInternetIP());
+}
+
+void DeskvioDialog::OnUpdateAddresses(wxCommandEvent&) {
+    wxBusyCursor busy;  // the request may take up to its time-out
+    ipInfo_->Refresh();
+    ipInfo_->FetchInternetIP(email_, 1);
+    RefreshAddressPage();
 }
 
 void DeskvioDialog::BringAllToFront() {

@@ -9,6 +9,7 @@
 #include <wx/dialog.h>
 #include <wx/timer.h>
 
+class CIpInfo;
 class wxButton;
 class wxCheckBox;
 class wxChoice;
@@ -53,6 +54,9 @@ public:
     /// Opens the help document with the desktop's default application.
     void ShowHelp();
 
+    /// Shows the adapters and the last known Internet address on the IP Address page.
+    void RefreshAddressPage();
+
     /// The settings file path (base name + ".ini").
     const wxString& SettingsPath() const { return settingsPath_; }
 
@@ -73,6 +77,10 @@ private:
     void FillMonthChoice();
 
     void OnClose(wxCloseEvent& event);
+    void OnUpdateAddresses(wxCommandEvent& event);
+
+    // Owned tools, deleted in the fixed order of the destructor.
+    CIpInfo* ipInfo_ = nullptr;
 
     wxString settingsPath_;
     wxString databasePath_;

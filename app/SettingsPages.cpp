@@ -19,7 +19,9 @@
 
 namespace {
 
+// In grids and rows; `item` in columns, where vertical alignment means nothing.
 const wxSizerFlags cell = wxSizerFlags().Border(wxALL, 5).CenterVertical();
+const wxSizerFlags item = wxSizerFlags().Border(wxALL, 5);
 const wxSizerFlags wideCell = wxSizerFlags().Border(wxALL, 5).Expand();
 
 wxColourPickerCtrl* ColourPicker(wxWindow* parent, const char* name) {
@@ -201,7 +203,7 @@ wxWindow* DeskvioDialog::BuildTitlePage(wxWindow* parent) {
     wxPanel* page = Page(parent, "ID_PANEL7");
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     showTitle_ = Check(page, _("Show title"), "ID_CHECKBOX1");
-    sizer->Add(showTitle_, cell);
+    sizer->Add(showTitle_, item);
     auto* grid = new wxFlexGridSizer(2, 5, 5);
     grid->Add(Label(page, _("Colour:"), "ID_STATICTEXT27"), cell);
     titleColour_ = ColourPicker(page, "ID_CAL_TITLE_COLOUR");
@@ -226,7 +228,7 @@ wxWindow* DeskvioDialog::BuildWeekPage(wxWindow* parent) {
                                     "ID_RADIOBOX_WEEKNAME");
     sizer->Add(weekNameRadio_, wxSizerFlags().Border(wxALL, 5));
     sundayFirst_ = Check(page, _("Sunday first"), "ID_CHECKBOX_SUNDAYFIRST");
-    sizer->Add(sundayFirst_, cell);
+    sizer->Add(sundayFirst_, item);
     auto* grid = new wxFlexGridSizer(2, 5, 5);
     grid->Add(Label(page, _("Foregound colour:"), "ID_STATICTEXT11"), cell);
     weekFgColour_ = ColourPicker(page, "ID_CAL_WEEKFG_COLOUR");
@@ -270,11 +272,11 @@ wxWindow* DeskvioDialog::BuildAddressPage(wxWindow* parent) {
     wxPanel* page = Page(parent, "ID_PANEL3", wxSize(417, 274));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     showLocalIpBox_ = Check(page, _("Show Local IP"), "ID_CHECKBOX2");
-    sizer->Add(showLocalIpBox_, cell);
+    sizer->Add(showLocalIpBox_, item);
     showMacBox_ = Check(page, _("Show Physical Address"), "ID_CHECKBOX4");
-    sizer->Add(showMacBox_, cell);
+    sizer->Add(showMacBox_, item);
     showInternetIpBox_ = Check(page, _("Show Internet IP"), "ID_CHECKBOX3");
-    sizer->Add(showInternetIpBox_, cell);
+    sizer->Add(showInternetIpBox_, item);
 
     auto* box = new wxStaticBoxSizer(wxHORIZONTAL, page);
     wxWindow* area = box->GetStaticBox();
