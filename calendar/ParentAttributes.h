@@ -9,9 +9,15 @@ inline wxVisualAttributes ParentAttributes(const wxWindow* window, const wxVisua
     const wxWindow* parent = window->GetParent();
     if (!parent)
         return fallback;
-    wxVisualAttributes attrs;
+    // One query of the parent's defaults, then its own colours where it has
+    // them: each getter of a window without its own value asks its defaults
+    // again, and on GTK those come from slow theme look-ups, so three getters
+    // per level would multiply through every level of nesting.
+    wxVisualAttributes attrs = parent->GetDefaultAttributes();
+    if (parent->UseBackgroundColour())
+        attrs.colBg = parent->GetBackgroundColour();
+    if (parent->UseForegroundColour())
+        attrs.colFg = parent->GetForegroundColour();
     attrs.font = parent->GetFont();
-    attrs.colFg = parent->GetForegroundColour();
-    attrs.colBg = parent->GetBackgroundColour();
     return attrs;
 }

@@ -3,9 +3,12 @@
 #include "calendar/ParentAttributes.h"
 
 #include <wx/dcbuffer.h>
-#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+
+#include <wx/graphics.h>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 wxIMPLEMENT_DYNAMIC_CLASS(wxSimpleGrid, wxControl);
@@ -68,7 +71,10 @@ bool wxSimpleGrid::HasCell(int row, int column) const {
 void wxSimpleGrid::SetCellText(int row, int column, const wxString& text) {
     wxCHECK_RET(HasCell(row, column), "cell outside the grid");
     Cell& cell = At(row, column);
-    cell.text = text;
+    if (cell.text != text) {
+        cell.text = text;
+        cell.textExtent = wxDefaultSize;
+    }
     cell.flags |= TEXT_CELL;
 }
 
@@ -79,7 +85,9 @@ wxString wxSimpleGrid::GetCellText(int row, int column) const {
 
 void wxSimpleGrid::SetCellFont(int row, int column, const wxFont& font) {
     wxCHECK_RET(HasCell(row, column), "cell outside the grid");
-    At(row, column).font = font;
+    Cell& cell = At(row, column);
+    cell.font = font;
+    cell.textExtent = wxDefaultSize;
 }
 
 void wxSimpleGrid::SetCellColours(int row, int column, const wxColour& text,
@@ -192,36 +200,49 @@ int wxSimpleGrid::RowAt(int y) const {
     return found;
 }
 
-void wxSimpleGrid::MeasureTracks(std::vector<int>& widths, std::vector<int>& heights) const {
+void wxSimpleGrid::MeasureTracks() {
     const size_t count = static_cast<size_t>(rows_) * columns_;
     if (count == 0 || cells_.size() < count) {
-        widths.clear();
-        heights.clear();
+        columnWidths_.clear();
+        rowHeights_.clear();
         return;
     }
+    std::vector<int>& widths = columnWidths_;
+    std::vector<int>& heights = rowHeights_;
     widths.assign(columns_, 0);
     heights.assign(rows_, 0);
-    wxClientDC dc(const_cast<wxSimpleGrid*>(this));
+    // A memory DC measures like the window's own and costs nothing to make,
+    // where a client DC of a window not yet shown allocates a whole surface.
+    wxMemoryDC dc;
     const wxFont controlFont = GetFont();
-    const wxFont* selected = nullptr;
+    FontExtents* known = nullptr;
+    constexpr size_t MAX_TEXTS_PER_FONT = 1024;
     for (int r = 0; r < rows_; ++r) {
         for (int c = 0; c < columns_; ++c) {
-            const Cell& cell = At(r, c);
+            Cell& cell = At(r, c);
             if (!(cell.flags & TEXT_CELL))
                 continue;
-            wxCoord w = 0, h = 0;
+            wxSize extent(0, 0);
             if (!cell.text.empty()) {
-                // The font goes into the DC: wx 3.2's GTK GetMultiLineTextExtent
-                // ignores its font argument and measures with the DC's font.
-                const wxFont* font = cell.font.IsOk() ? &cell.font : &controlFont;
-                if (!selected || *selected != *font) {
-                    dc.SetFont(*font);
-                    selected = font;
+                const wxFont& font = cell.font.IsOk() ? cell.font : controlFont;
+                if (!known || !known->font.IsSameAs(font))
+                    known = &ExtentsOf(font);
+                auto found = known->extents.find(cell.text);
+                if (found == known->extents.end()) {
+                    if (known->extents.size() >= MAX_TEXTS_PER_FONT)
+                        known->extents.clear();
+                    // The font goes into the DC: wx 3.2's GTK GetMultiLineTextExtent
+                    // ignores its font argument and measures with the DC's font.
+                    if (!dc.GetFont().IsSameAs(known->font))
+                        dc.SetFont(known->font);
+                    found = known->extents.emplace(cell.text, dc.GetMultiLineTextExtent(cell.text)).first;
                 }
-                dc.GetMultiLineTextExtent(cell.text, &w, &h);
+                extent = found->second;
+                // Only a cell's own font stays fixed; the control's may change.
+                cell.textExtent = cell.font.IsOk() ? extent : wxDefaultSize;
             }
-            widths[c] = std::max(widths[c], w + cell.insetLeft + cell.insetRight);
-            heights[r] = std::max(heights[r], h + cell.insetTop + cell.insetBottom);
+            widths[c] = std::max(widths[c], extent.x + cell.insetLeft + cell.insetRight);
+            heights[r] = std::max(heights[r], extent.y + cell.insetTop + cell.insetBottom);
         }
     }
     if (gridStyle_ & EQUAL_ROWS)
@@ -230,29 +251,42 @@ void wxSimpleGrid::MeasureTracks(std::vector<int>& widths, std::vector<int>& hei
         std::fill(widths.begin(), widths.end(), *std::max_element(widths.begin(), widths.end()));
 }
 
+wxSimpleGrid::FontExtents& wxSimpleGrid::ExtentsOf(const wxFont& font) {
+    // The cells share a handful of font objects; an equal font from another
+    // object (a style applied again) finds the same entry.
+    for (FontExtents& entry : extentCache_)
+        if (entry.font.IsSameAs(font))
+            return entry;
+    for (FontExtents& entry : extentCache_)
+        if (entry.font == font)
+            return entry;
+    constexpr size_t MAX_FONTS = 16;
+    if (extentCache_.size() >= MAX_FONTS)
+        extentCache_.erase(extentCache_.begin());
+    extentCache_.push_back({font, {}});
+    return extentCache_.back();
+}
+
 void wxSimpleGrid::LayoutCells() {
-    std::vector<int> widths, heights;
-    MeasureTracks(widths, heights);
+    MeasureTracks();
     int y = 0;
-    for (int r = 0; r < static_cast<int>(heights.size()); ++r) {
+    for (int r = 0; r < static_cast<int>(rowHeights_.size()); ++r) {
         int x = 0;
-        for (int c = 0; c < static_cast<int>(widths.size()); ++c) {
+        for (int c = 0; c < static_cast<int>(columnWidths_.size()); ++c) {
             Cell& cell = At(r, c);
             cell.x = x;
             cell.y = y;
-            cell.width = widths[c];
-            cell.height = heights[r];
-            x += widths[c];
+            cell.width = columnWidths_[c];
+            cell.height = rowHeights_[r];
+            x += columnWidths_[c];
         }
-        y += heights[r];
+        y += rowHeights_[r];
     }
     InvalidateBestSize();
     Refresh();
 }
 
 wxSize wxSimpleGrid::DoGetBestSize() const {
-    std::vector<int> widths, heights;
-    MeasureTracks(widths, heights);
     int border = 0;
     switch (GetBorder()) {
         case wxBORDER_STATIC:
@@ -262,10 +296,10 @@ wxSize wxSimpleGrid::DoGetBestSize() const {
         case wxBORDER_DOUBLE: border = 6; break;
         default: break;
     }
-    // Tracks are already equalised by the style bits, so a plain sum is the
-    // "largest times count" of an equal-sized grid.
-    const int width = std::accumulate(widths.begin(), widths.end(), 0) + border + 1;
-    const int height = std::accumulate(heights.begin(), heights.end(), 0) + border + 1;
+    // The tracks of the last layout, already equalised by the style bits, so a
+    // plain sum is the "largest times count" of an equal-sized grid.
+    const int width = std::accumulate(columnWidths_.begin(), columnWidths_.end(), 0) + border + 1;
+    const int height = std::accumulate(rowHeights_.begin(), rowHeights_.end(), 0) + border + 1;
     const wxSize best(width, height);
     CacheBestSize(best);
     return best;
@@ -288,16 +322,48 @@ void wxSimpleGrid::Render(wxDC& dc) const {
     dc.SetBrush(wxBrush(GetBackgroundColour()));
     dc.DrawRectangle(0, 0, size.x, size.y);
 
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     const wxString label = GetLabel();
     if (!label.empty()) {
-        dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
         dc.SetFont(GetFont());
         dc.SetTextForeground(GetForegroundColour());
         dc.DrawLabel(label, wxRect(size), wxALIGN_CENTRE);
     }
 
-    const size_t count = static_cast<size_t>(rows_) * columns_;
-    for (size_t i = 0; i < count && i < cells_.size(); ++i)
+    const size_t count = std::min(static_cast<size_t>(rows_) * columns_, cells_.size());
+    // All border lines first, as one path where the DC has a graphics context:
+    // stroking hundreds of single lines costs more than the rest of the grid.
+    // Lines never overlap fills of other cells, so the order stays correct.
+    dc.SetPen(wxPen(lineColour_, 1, wxPENSTYLE_SOLID));
+    wxGraphicsContext* gc = dc.GetGraphicsContext();
+    wxGraphicsPath path;
+    if (gc)
+        path = gc->CreatePath();
+    for (size_t i = 0; i < count; ++i) {
+        const Cell& cell = cells_[i];
+        const int right = cell.x + cell.width;
+        const int bottom = cell.y + cell.height;
+        const std::pair<int, std::array<int, 4>> lines[] = {
+            {LINE_TOP, {cell.x, cell.y, right, cell.y}},
+            {LINE_RIGHT, {right, cell.y, right, bottom}},
+            {LINE_BOTTOM, {right, bottom, cell.x, bottom}},
+            {LINE_LEFT, {cell.x, bottom, cell.x, cell.y}},
+        };
+        for (const auto& [bit, line] : lines) {
+            if (!(cell.flags & bit))
+                continue;
+            if (gc) {
+                path.MoveToPoint(line[0], line[1]);
+                path.AddLineToPoint(line[2], line[3]);
+            } else {
+                dc.DrawLine(line[0], line[1], line[2], line[3]);
+            }
+        }
+    }
+    if (gc)
+        gc->StrokePath(path);
+
+    for (size_t i = 0; i < count; ++i)
         DrawCell(dc, cells_[i]);
     dc.SetPen(wxNullPen);
     dc.SetBrush(wxNullBrush);
@@ -305,40 +371,42 @@ void wxSimpleGrid::Render(wxDC& dc) const {
 }
 
 void wxSimpleGrid::DrawCell(wxDC& dc, const Cell& cell) const {
-    const int right = cell.x + cell.width;
-    const int bottom = cell.y + cell.height;
-    if (cell.flags & LINES_ALL) {
-        dc.SetPen(wxPen(lineColour_, 1, wxPENSTYLE_SOLID));
-        if (cell.flags & LINE_TOP)
-            dc.DrawLine(cell.x, cell.y, right, cell.y);
-        if (cell.flags & LINE_RIGHT)
-            dc.DrawLine(right, cell.y, right, bottom);
-        if (cell.flags & LINE_BOTTOM)
-            dc.DrawLine(right, bottom, cell.x, bottom);
-        if (cell.flags & LINE_LEFT)
-            dc.DrawLine(cell.x, bottom, cell.x, cell.y);
-    }
     if (!cell.visible)
         return;
 
-    if (cell.highlighted) {
-        dc.SetPen(wxPen(highlightColour_));
-        dc.SetBrush(wxBrush(highlightColour_));
-        dc.DrawRectangle(cell.x, cell.y, cell.width, cell.height);
-    } else if (cell.backgroundColour.IsOk()) {
-        dc.SetPen(wxPen(cell.backgroundColour));
-        dc.SetBrush(wxBrush(cell.backgroundColour));
+    const wxColour& fill = cell.highlighted ? highlightColour_ : cell.backgroundColour;
+    if (fill.IsOk()) {
+        dc.SetPen(wxPen(fill));
+        dc.SetBrush(wxBrush(fill));
         dc.DrawRectangle(cell.x, cell.y, cell.width, cell.height);
     }
 
     if ((cell.flags & TEXT_CELL) && !cell.text.empty()) {
         dc.SetFont(cell.font.IsOk() ? cell.font : GetFont());
         dc.SetTextForeground(cell.textColour.IsOk() ? cell.textColour : GetForegroundColour());
-        dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
         const wxRect inner(cell.x + cell.insetLeft, cell.y + cell.insetTop,
                            cell.width - cell.insetLeft - cell.insetRight,
                            cell.height - cell.insetTop - cell.insetBottom);
-        dc.DrawLabel(cell.text, inner, cell.alignment);
+        if (cell.textExtent != wxDefaultSize && !cell.text.Contains('\n')) {
+            // Placed from the layout's measurement; DrawLabel would measure again.
+            int x = inner.x, y = inner.y;
+            if (cell.alignment & wxALIGN_RIGHT)
+                x = inner.GetRight() + 1 - cell.textExtent.x;
+            else if (cell.alignment & wxALIGN_CENTRE_HORIZONTAL)
+                x = inner.x + (inner.width - cell.textExtent.x) / 2;
+            if (cell.alignment & wxALIGN_BOTTOM)
+                y = inner.GetBottom() + 1 - cell.textExtent.y;
+            else if (cell.alignment & wxALIGN_CENTRE_VERTICAL)
+                y = inner.y + (inner.height - cell.textExtent.y) / 2;
+            // Straight to the graphics context where there is one: the DC's
+            // DrawText measures the text once more for its bounding box.
+            if (wxGraphicsContext* gc = dc.GetGraphicsContext())
+                gc->DrawText(cell.text, x, y);
+            else
+                dc.DrawText(cell.text, x, y);
+        } else {
+            dc.DrawLabel(cell.text, inner, cell.alignment);
+        }
     }
     dc.SetPen(wxNullPen);
     dc.SetBrush(wxNullBrush);

@@ -7,6 +7,7 @@
 #include <wx/control.h>
 #include <wx/font.h>
 
+#include <unordered_map>
 #include <vector>
 
 class wxDC;
@@ -120,16 +121,27 @@ private:
         int alignment = wxALIGN_CENTRE;
         int insetLeft = 3, insetTop = 3, insetRight = 3, insetBottom = 3;
         wxString text;
+        /// Extent of the text in the cell's own font as the last layout measured
+        /// it; unset (-1) when the text or font changed since.
+        wxSize textExtent = wxDefaultSize;
     };
 
     void Init();
     bool HasCell(int row, int column) const;
     Cell& At(int row, int column) { return cells_[row * columns_ + column]; }
     const Cell& At(int row, int column) const { return cells_[row * columns_ + column]; }
-    /// Column widths and row heights from the cells' preferred sizes, with the
-    /// equal-width and equal-height bits applied.
-    void MeasureTracks(std::vector<int>& widths, std::vector<int>& heights) const;
+    /// Measures every text cell and sets the column widths and row heights,
+    /// with the equal-width and equal-height bits applied.
+    void MeasureTracks();
     void DrawCell(wxDC& dc, const Cell& cell) const;
+
+    /// Text extents by font, kept across layouts: a new month shows mostly
+    /// texts that an earlier one measured already.
+    struct FontExtents {
+        wxFont font;
+        std::unordered_map<wxString, wxSize> extents;
+    };
+    FontExtents& ExtentsOf(const wxFont& font);
 
     void OnPaint(wxPaintEvent& event);
     void OnEraseBackground(wxEraseEvent& event);
@@ -140,6 +152,10 @@ private:
     wxColour highlightColour_;
     wxColour lineColour_;
     std::vector<Cell> cells_;
+    // Track sizes of the last LayoutCells, from which the best size follows.
+    std::vector<int> columnWidths_;
+    std::vector<int> rowHeights_;
+    std::vector<FontExtents> extentCache_;
 
     wxDECLARE_DYNAMIC_CLASS(wxSimpleGrid);
     wxDECLARE_EVENT_TABLE();

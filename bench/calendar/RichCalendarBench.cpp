@@ -1,0 +1,74 @@
+// One full month of the month control: ShowMonth (texts, colours, lunar
+// conversion), cell layout, and painting into a memory bitmap. Needs a
+// display: run it through tests/support/desktop-session.sh (target
+// run_rich_calendar_bench).
+#include "calendar/wxRichCalendar.h"
+
+#include <benchmark/benchmark.h>
+
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+#include <wx/intl.h>
+#include <wx/sizer.h>
+
+#include <memory>
+
+namespace {
+
+class BenchApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+void ShowLayoutPaint(benchmark::State& state) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, wxEmptyString);
+    frame->SetBackgroundColour(wxColour(254, 254, 254));
+    auto* calendar = new wxRichCalendar(frame, wxID_ANY);
+    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+    sizer->Add(calendar, wxSizerFlags(1).Expand());
+    frame->SetSizer(sizer);
+    calendar->SetStyle(static_cast<int>(state.range(0)));
+    frame->SetClientSize(calendar->GetBestSize());
+
+    wxBitmap bitmap(calendar->GetClientSize());
+    wxMemoryDC dc(bitmap);
+    int month = 0;
+    for (auto _ : state) {
+        calendar->ShowMonth(2024, month + 1, 1);
+        calendar->Render(dc);
+        month = (month + 1) % 12;
+    }
+    dc.SelectObject(wxNullBitmap);
+    frame->Destroy();
+    wxTheApp->ProcessPendingEvents();
+}
+BENCHMARK(ShowLayoutPaint)->Arg(0)->Arg(1)->ArgName("style")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    wxApp::SetInstance(new BenchApp);
+    if (!wxEntryStart(argc, argv)) {
+        fprintf(stderr, "cannot start the GUI: is DISPLAY set?\n");
+        return 2;
+    }
+    wxTheApp->CallOnInit();
+    int rc = 0;
+    {
+        // The product runs in Chinese; names and lunar texts are measured as shown.
+        wxLocale locale;
+        if (!locale.Init(wxLANGUAGE_CHINESE_SIMPLIFIED, wxLOCALE_DONT_LOAD_DEFAULT)) {
+            fprintf(stderr, "the zh_CN.UTF-8 locale is missing\n");
+            rc = 2;
+        } else {
+            benchmark::RunSpecifiedBenchmarks();
+        }
+    }
+    benchmark::Shutdown();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return rc;
+}
