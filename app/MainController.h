@@ -7,6 +7,7 @@
 #include <wx/font.h>
 #include <wx/string.h>
 
+class CIpInfo;
 class wxTopLevelWindow;
 
 class MainController {
@@ -42,4 +43,14 @@ public:
     virtual void SetCalendarEmbedToggle(bool on) = 0;
     /// Whether the "Show calendar" check box is checked.
     virtual bool IsCalendarShown() const = 0;
+
+    // Address settings (group IP) as they stand now, and the IP information object.
+    /// Setting SHOW_LOCALIP.
+    virtual bool ShowLocalIp() const = 0;
+    /// Setting SHOW_INTERNETIP.
+    virtual bool ShowInternetIp() const = 0;
+    /// Setting SHOW_MAC.
+    virtual bool ShowMac() const = 0;
+    /// The IP information object; null while there is none.
+    virtual CIpInfo* IpInfo() = 0;
 };

@@ -1,0 +1,56 @@
+// The texts of the tray information balloon: the date, the lunar date, the
+// solar term and the addresses the settings ask for. Needs no display.
+#pragma once
+
+#include <wx/datetime.h>
+#include <wx/string.h>
+
+class CIpInfo;
+
+/// The address settings (group IP) as they stand when the balloon is composed.
+struct BalloonSettings {
+    bool showLocalIp = true;
+    bool showMac = true;
+    bool showInternetIp = true;
+};
+
+/// Where the balloon's address lines come from. CIpInfo answers through
+/// CIpInfoBalloonSource; tests count the questions.
+class BalloonAddressSource {
+public:
+    virtual ~BalloonAddressSource() = default;
+    /// Whether the local address list is available (it may be read again).
+    virtual bool AddressesUsable() = 0;
+    /// The addresses of all adapters joined by " || ", each with " | " and its
+    /// physical address when `withPhysical`.
+    virtual wxString LocalAddressText(bool withPhysical) = 0;
+    /// Whether an Internet IP address is known (forgets it when the local
+    /// addresses are not usable).
+    virtual bool InternetIPKnown() = 0;
+    /// The last known Internet IP address.
+    virtual wxString InternetIP() = 0;
+};
+
+/// The program's IP information object as a balloon address source.
+class CIpInfoBalloonSource : public BalloonAddressSource {
+public:
+    explicit CIpInfoBalloonSource(CIpInfo& info) : info_(info) {}
+    bool AddressesUsable() override;
+    wxString LocalAddressText(bool withPhysical) override;
+    bool InternetIPKnown() override;
+    wxString InternetIP() override;
+
+private:
+    CIpInfo& info_;
+};
+
+/// The balloon's title: the application's display name, " V" and the version.
+wxString BalloonTitle(const wxString& displayName);
+
+/// The balloon's body for the local time `now`: date and time with the
+/// weekday; the lunar date with the year's cyclic name; the solar term on a
+/// term day; then the local addresses (one adapter a line) and the Internet
+/// IP address as `settings` ask. `addresses` is asked only about what the
+/// settings show; null leaves the address lines out.
+wxString BalloonBody(const wxDateTime& now, const BalloonSettings& settings,
+                     BalloonAddressSource* addresses);

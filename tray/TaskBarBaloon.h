@@ -1,0 +1,64 @@
+// The information balloon of the tray icon: a small borderless window at the
+// bottom-right corner of the work area with the date, the lunar date and the
+// machine's addresses. It hides itself once the pointer has left the icon.
+#pragma once
+
+#include "tray/BalloonText.h"
+
+#include <wx/datetime.h>
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include <functional>
+
+class MainController;
+class wxPanel;
+class wxStaticText;
+
+class TaskBarBaloon : public wxFrame {
+public:
+    /// Gives the current local time; tests fix it.
+    using Clock = std::function<wxDateTime()>;
+
+    /// A hidden balloon. `controller` supplies the settings and the IP
+    /// information at each composition; `clock` defaults to the local time.
+    explicit TaskBarBaloon(MainController* controller, Clock clock = Clock());
+    ~TaskBarBaloon() override;
+
+    /// What the tray calls on every mouse movement over its icon: unless the
+    /// balloon is shown already, composes title and body from the
+    /// controller's settings and IP information and shows it with a
+    /// one-second watch.
+    void BuildBalloonText();
+    /// The same with the settings and the address source given directly
+    /// (null `addresses`: no address lines).
+    void BuildBalloonText(const BalloonSettings& settings, BalloonAddressSource* addresses);
+
+    /// Sets the title line.
+    void SetBalloonTitle(const wxString& title);
+    /// Shrinks the balloon, then sets the body text.
+    void SetBalloonText(const wxString& text);
+    /// Sizes the balloon to its two texts.
+    void FitBalloon();
+    /// Places the balloon 3 pixels inside the work area's bottom-right
+    /// corner, shows it without taking the focus, and hides it again at the
+    /// first tick (every `seconds`) that finds the pointer away from where it was.
+    void ShowBalloon(int seconds);
+
+    /// The pointer position the watch compares against.
+    wxPoint Anchor() const { return anchor_; }
+
+private:
+    void OnWatch(wxTimerEvent& event);
+
+    MainController* controller_;
+    Clock clock_;
+    wxPanel* titlePanel_ = nullptr;
+    wxStaticText* titleText_ = nullptr;
+    wxPanel* bodyPanel_ = nullptr;
+    wxStaticText* bodyText_ = nullptr;
+    wxTimer* watch_ = nullptr;
+    wxPoint anchor_{0, 0};
+
+    wxDECLARE_EVENT_TABLE();
+};
