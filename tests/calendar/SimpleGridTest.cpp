@@ -133,6 +133,19 @@ TEST_F(SimpleGridTest, text_cells_measure_their_text_in_their_own_font) {
     EXPECT_EQ(grid->GetCellRect(0, 0).height, std::max(wide.y, lines.y) + 6);
     EXPECT_GT(lines.y, extent("two", controlFont).y);
     EXPECT_GT(wide.y, extent("two", controlFont).y);
+
+    // Measurements are kept per font: a new font, or a new control font for a
+    // cell without one, is measured again.
+    const wxFont bigger(wxFontInfo(40).Bold());
+    grid->SetCellFont(0, 0, bigger);
+    const wxFont biggerControlFont(wxFontInfo(30));
+    grid->SetFont(biggerControlFont);
+    grid->LayoutCells();
+    EXPECT_EQ(grid->GetCellRect(0, 0).width, extent("Wide text", bigger).x + 6);
+    EXPECT_EQ(grid->GetCellRect(0, 1).width, extent("two\nlines", biggerControlFont).x + 6);
+    grid->SetCellFont(0, 0, big);
+    grid->LayoutCells();
+    EXPECT_EQ(grid->GetCellRect(0, 0).width, wide.x + 6);
 }
 
 TEST_F(SimpleGridTest, a_grid_without_cells_is_one_pixel_and_paints_background_and_label) {
@@ -249,6 +262,38 @@ TEST_F(SimpleGridPaintTest, an_invisible_cell_draws_only_its_frame) {
     const wxImage shown = probe::Rendered(*grid);
     EXPECT_EQ(probe::At(shown, 3, 3), kHighlight);
     EXPECT_GT(probe::Count(shown, cell, wxColour(255, 0, 0), 30), 20);
+}
+
+TEST_F(SimpleGridPaintTest, text_sits_in_the_inner_rectangle_by_its_alignment) {
+    const wxColour ink(200, 0, 0);
+    struct Case {
+        int alignment;
+        bool atLeft, atCentre, atRight;
+    };
+    const Case cases[] = {
+        {wxALIGN_CENTRE, false, true, false},
+        {wxALIGN_LEFT | wxALIGN_CENTRE_VERTICAL, true, false, false},
+        {wxALIGN_RIGHT | wxALIGN_CENTRE_VERTICAL, false, false, true},
+    };
+    for (const Case& c : cases) {
+        wxSimpleGrid* grid = MakeGrid(0, 2, 1);
+        grid->SetCellText(0, 0, wxString::FromUTF8("█"));
+        grid->SetCellFont(0, 0, wxFontInfo(20));
+        grid->SetCellColours(0, 0, ink, wxNullColour);
+        grid->SetCellInsets(0, 0, 10, 10, 10, 10);
+        grid->SetCellAlignment(0, 0, c.alignment);
+        grid->SetCellText(1, 0, wxEmptyString);
+        grid->SetCellInsets(1, 0, 100, 0, 100, 0);  // makes the column 200 wide
+        Fit(grid);
+        const wxRect cell = grid->GetCellRect(0, 0);
+        const int y = cell.y + cell.height / 2;
+        const wxImage image = probe::Rendered(*grid);
+        EXPECT_EQ(probe::Near(probe::At(image, cell.x + 12, y), ink, 30), c.atLeft) << c.alignment;
+        EXPECT_EQ(probe::Near(probe::At(image, cell.x + cell.width / 2, y), ink, 30), c.atCentre) << c.alignment;
+        EXPECT_EQ(probe::Near(probe::At(image, cell.GetRight() - 12, y), ink, 30), c.atRight) << c.alignment;
+        EXPECT_EQ(probe::At(image, cell.x + 5, y), kBackground) << c.alignment;
+        grid->Destroy();
+    }
 }
 
 TEST_F(SimpleGridPaintTest, background_text_shows_through_unfilled_cells_only) {
