@@ -2,6 +2,7 @@
 // the sqlite3 command.
 #include "notes/NoteDatabase.h"
 
+#include "SqliteTool.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,18 +19,9 @@
 #include <string>
 #include <thread>
 
-using testsupport::RunTool;
 using testsupport::TempDir;
 
 namespace {
-
-// Runs one statement with the sqlite3 command; its output without the last newline.
-std::string Sql(const wxString& path, const std::string& statement, int* exitCode = nullptr) {
-    std::string out = RunTool("sqlite3 -batch '" + path.ToStdString() + "' \"" + statement + "\" 2>&1",
-                              exitCode);
-    if (!out.empty() && out.back() == '\n') out.pop_back();
-    return out;
-}
 
 std::string Hex(const std::string& bytes) {
     static const char digits[] = "0123456789ABCDEF";

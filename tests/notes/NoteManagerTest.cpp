@@ -1,0 +1,378 @@
+// The note store with real note windows over a real database file.
+#include "notes/NoteManager.h"
+#include "notes/SimpleNoteDlg.h"
+
+#include "FakeController.h"
+#include "SqliteTool.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/display.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/textctrl.h>
+#include <wx/weakref.h>
+#include <wx/wxsqlite3.h>
+
+#include <memory>
+
+using testsupport::TempDir;
+using testsupport::WaitFor;
+
+namespace {
+
+// Answers every modal dialog without showing it and remembers what it asked.
+class DialogAnswer : public wxModalDialogHook {
+public:
+    explicit DialogAnswer(int answer) : answer_(answer) { Register(); }
+    ~DialogAnswer() override { Unregister(); }
+
+    int Enter(wxDialog* dialog) override {
+        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
+            captions.push_back(box->GetCaption());
+            messages.push_back(box->GetMessage());
+            yesNo = (box->GetMessageDialogStyle() & wxYES_NO) == wxYES_NO;
+            noDefault = (box->GetMessageDialogStyle() & wxNO_DEFAULT) != 0;
+        }
+        return answer_;
+    }
+    void Exit(wxDialog*) override {}
+
+    std::vector<wxString> captions;
+    std::vector<wxString> messages;
+    bool yesNo = false;
+    bool noDefault = false;
+
+private:
+    int answer_;
+};
+
+wxString WrapperMessage(int code, const char* message) {
+    return wxSQLite3Exception::ErrorCodeAsString(code) + wxString::Format("[%d]: ", code) + message;
+}
+
+class NoteManagerTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        store.reset();
+        testsupport::PumpEvents();
+    }
+
+    NoteManager& Store() {
+        if (!store) store = std::make_unique<NoteManager>(controller, path);
+        return *store;
+    }
+    // Ends this store as the program's exit does; the windows save themselves.
+    void EndStore() { store.reset(); }
+
+    // Destroys a window's deferred destruction and waits until it is gone.
+    static bool WaitGone(const wxWeakRef<SimpleNoteDlg>& window) {
+        return WaitFor([&] { return !window; });
+    }
+
+    TempDir dir;
+    wxString path = dir.File("tessivar.db");
+    FakeController controller;
+    std::unique_ptr<NoteManager> store;
+};
+
+TEST_F(NoteManagerTest, FirstStartCreatesTheDatabaseAndShowsTheFirstNote) {
+    LogCapture log;
+    Store().ShowAllNotes();
+
+    ASSERT_EQ(Store().Notes().size(), 1u);
+    SimpleNoteDlg* note = Store().Notes()[0];
+    EXPECT_TRUE(note->IsShown());
+    EXPECT_EQ(note->GetNoteText(), "Please input...");
+    EXPECT_TRUE(WaitFor([&] { return note->GetNotePosition() == wxPoint(50, 50); }));
+    EXPECT_EQ(note->GetSize(), wxSize(200, 200));
+    EXPECT_EQ(note->GetNoteIndex(), 1);
+    EXPECT_FALSE(note->IsEmbedDesktop());
+    EXPECT_EQ(note->GetBackgroundColour(), controller.bg);
+    EXPECT_EQ(note->GetForegroundColour(), controller.fg);
+    // The embed state is applied at once with the note opacity.
+    ASSERT_EQ(controller.pins.size(), 1u);
+    EXPECT_EQ(controller.pins[0].window, note);
+    EXPECT_FALSE(controller.pins[0].pin);
+    EXPECT_EQ(controller.pins[0].alpha, controller.opacity);
+
+    EXPECT_EQ(Sql(path, "SELECT note_index, win_x, win_y, win_width, win_hight, embeddesktop, note_txt FROM note"),
+              "1|50|50|200|200|0|Please input...");
+    EXPECT_TRUE(log.entries.empty());
+}
+
+TEST_F(NoteManagerTest, ADatabaseWithoutTheTableLogsOneErrorAndIsNotRepaired) {
+    Sql(path, "CREATE TABLE other (x integer)");
+    LogCapture log;
+    Store().ShowAllNotes();
+
+    EXPECT_TRUE(Store().Notes().empty());
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(log.entries[0].level, wxLOG_Error);
+    EXPECT_EQ(log.entries[0].text, "ShowAllNotes:" + WrapperMessage(1, "no such table: note"));
+    EXPECT_EQ(Sql(path, "SELECT name FROM sqlite_master"), "other");
+}
+
+TEST_F(NoteManagerTest, NoFirstNoteComesBackAfterAllNotesWereDeleted) {
+    Store().ShowAllNotes();
+    DialogAnswer yes(wxID_YES);
+    ASSERT_TRUE(Store().DeleteAllNotes());
+    EndStore();
+
+    Store().ShowAllNotes();
+    EXPECT_TRUE(Store().Notes().empty());
+    EXPECT_EQ(Sql(path, "SELECT count(*) FROM note"), "0");
+}
+
+TEST_F(NoteManagerTest, TextPlaceAndSizeComeBackAtTheNextStart) {
+    Store().ShowAllNotes();
+    SimpleNoteDlg* note = Store().Notes()[0];
+    const wxString text = "Bob's \"list\"; milk;\nbread\n\t'); DELETE FROM note; --";
+    note->SetNoteText(text);
+    note->SetNotePlace(300, 220, 260, 180);
+    EXPECT_TRUE(WaitFor([&] { return note->GetNotePosition() == wxPoint(300, 220); }));
+    EndStore();
+
+    EXPECT_EQ(Sql(path, "SELECT win_x, win_y, win_width, win_hight FROM note"), "300|220|260|180");
+    Store().ShowAllNotes();
+    ASSERT_EQ(Store().Notes().size(), 1u);
+    note = Store().Notes()[0];
+    EXPECT_EQ(note->GetNoteText(), text);
+    EXPECT_TRUE(WaitFor([&] { return note->GetNotePosition() == wxPoint(300, 220); }));
+    EXPECT_EQ(note->GetSize(), wxSize(260, 180));
+}
+
+TEST_F(NoteManagerTest, NullColumnsLoadAsAnEmptyNote) {
+    Store().NewNoteDB();
+    Sql(path, "INSERT INTO note (note_index) VALUES (5)");
+    LogCapture log;
+    Store().ShowAllNotes();
+    ASSERT_EQ(Store().Notes().size(), 2u);
+    SimpleNoteDlg* note = Store().Notes()[1];
+    EXPECT_EQ(note->GetNoteIndex(), 5);
+    EXPECT_EQ(note->GetNoteText(), "");
+    EXPECT_FALSE(note->IsEmbedDesktop());
+    EXPECT_TRUE(note->IsShown());
+    EXPECT_TRUE(log.entries.empty());
+}
+
+TEST_F(NoteManagerTest, ShowAllNotesAgainOnlyShowsTheOpenWindows) {
+    Store().ShowAllNotes();
+    ASSERT_EQ(Store().Notes().size(), 1u);
+    SimpleNoteDlg* note = Store().Notes()[0];
+    note->Hide();
+
+    // Were the database read again, this file would give a second note.
+    Sql(path, "INSERT INTO note (note_txt) VALUES ('second')");
+    LogCapture log;
+    Store().ShowAllNotes();
+    ASSERT_EQ(Store().Notes().size(), 1u);
+    EXPECT_EQ(Store().Notes()[0], note);
+    EXPECT_TRUE(note->IsShown());
+    EXPECT_TRUE(log.entries.empty());
+}
+
+TEST_F(NoteManagerTest, AnsweringNoToDeleteAllChangesNothing) {
+    Store().ShowAllNotes();
+    Store().NewNote(320, 240);
+    DialogAnswer no(wxID_NO);
+
+    EXPECT_FALSE(Store().DeleteAllNotes());
+    ASSERT_EQ(no.captions.size(), 1u);
+    EXPECT_EQ(no.captions[0], "Delete all notes");
+    EXPECT_EQ(no.messages[0], "Delete all notes! Confirm?");
+    EXPECT_TRUE(no.yesNo);
+    EXPECT_TRUE(no.noDefault);
+
+    testsupport::PumpEvents();
+    EXPECT_EQ(Store().Notes().size(), 2u);
+    for (SimpleNoteDlg* note : Store().Notes()) EXPECT_TRUE(note->IsShown());
+    EXPECT_EQ(Sql(path, "SELECT count(*) FROM note"), "2");
+}
+
+TEST_F(NoteManagerTest, DeleteAllRemovesEveryWindowAndRow) {
+    Store().ShowAllNotes();
+    Store().NewNote(320, 240);
+    wxWeakRef<SimpleNoteDlg> first = Store().Notes()[0];
+    wxWeakRef<SimpleNoteDlg> second = Store().Notes()[1];
+    DialogAnswer yes(wxID_YES);
+
+    EXPECT_TRUE(Store().DeleteAllNotes());
+    EXPECT_TRUE(Store().Notes().empty());
+    EXPECT_TRUE(WaitGone(first));
+    EXPECT_TRUE(WaitGone(second));
+    EXPECT_EQ(Sql(path, "SELECT count(*) FROM note"), "0");
+}
+
+TEST_F(NoteManagerTest, DeleteNoteLeavesNoRowAlthoughTheWindowSavesItself) {
+    Store().ShowAllNotes();
+    Store().NewNote(320, 240);
+    SimpleNoteDlg* note = Store().Notes()[1];
+    note->SetNotePlace(400, 300, 250, 150);
+    note->SetNoteText("moved, resized, then deleted");
+    wxWeakRef<SimpleNoteDlg> gone = note;
+    LogCapture log;
+
+    EXPECT_TRUE(Store().DeleteNote(note->GetNoteIndex(), note));
+    ASSERT_EQ(Store().Notes().size(), 1u);
+    EXPECT_NE(Store().Notes()[0], note);
+    // The window still exists until the event loop runs; its saves come after
+    // the row is gone and reach nothing.
+    EXPECT_TRUE(gone);
+    EXPECT_TRUE(WaitGone(gone));
+    EXPECT_EQ(Sql(path, "SELECT note_index FROM note"), "1");
+    EXPECT_TRUE(log.entries.empty());
+}
+
+TEST_F(NoteManagerTest, AStoreEndedBeforeADeferredDestructionTakesTheWindowAlong) {
+    Store().ShowAllNotes();
+    SimpleNoteDlg* note = Store().Notes()[0];
+    wxWeakRef<SimpleNoteDlg> gone = note;
+    Store().DeleteNote(note->GetNoteIndex(), note);
+    EndStore();
+    EXPECT_FALSE(gone);
+    testsupport::PumpEvents();
+    EXPECT_EQ(Sql(path, "SELECT count(*) FROM note"), "0");
+}
+
+TEST_F(NoteManagerTest, NewNoteIsCentredAndPlacedOnlyWhenItCloses) {
+    Store().ShowAllNotes();
+    ASSERT_TRUE(Store().NewNote(320, 240));
+    ASSERT_EQ(Store().Notes().size(), 2u);
+    SimpleNoteDlg* note = Store().Notes()[1];
+    EXPECT_TRUE(note->IsShown());
+    EXPECT_EQ(note->GetNoteText(), "Please input...");
+    EXPECT_EQ(note->GetSize(), wxSize(320, 240));
+    const wxRect screen = wxDisplay(wxDisplay::GetFromWindow(note)).GetGeometry();
+    const wxRect rect = note->GetRect();
+    EXPECT_NEAR(rect.x + rect.width / 2, screen.x + screen.width / 2, 1);
+    EXPECT_NEAR(rect.y + rect.height / 2, screen.y + screen.height / 2, 1);
+    EXPECT_EQ(note->GetNoteIndex(), 2);
+    EXPECT_EQ(note->GetNoteManager(), store.get());
+    EXPECT_EQ(note->GetBackgroundColour(), controller.bg);
+
+    EXPECT_EQ(Sql(path, "SELECT win_x, win_y, win_width, win_hight, embeddesktop, note_txt "
+                        "FROM note WHERE note_index = 2"),
+              "-1|-1|320|240|0|Please input...");
+    wxPoint position;
+    EXPECT_TRUE(WaitFor([&] {
+        position = note->GetNotePosition();
+        return position == note->GetPosition();
+    }));
+    EndStore();
+    EXPECT_EQ(Sql(path, "SELECT win_x, win_y FROM note WHERE note_index = 2"),
+              std::to_string(position.x) + "|" + std::to_string(position.y));
+}
+
+TEST_F(NoteManagerTest, ANotYetPlacedRowKeepsTheSystemsPlacement) {
+    Store().NewNoteDB();
+    Sql(path, "INSERT INTO note (win_x, win_y, win_width, win_hight, embeddesktop, note_txt) "
+              "VALUES (-1, -1, 300, 200, 0, 'new')");
+    Store().ShowAllNotes();
+    ASSERT_EQ(Store().Notes().size(), 2u);
+    EXPECT_EQ(Store().Notes()[1]->GetSize(), wxSize(300, 200));
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    EXPECT_TRUE(screen.Contains(Store().Notes()[1]->GetPosition()));
+}
+
+TEST_F(NoteManagerTest, ANoteOffEveryScreenComesBackKeepingItsSize) {
+    Store().NewNoteDB();
+    Sql(path, "UPDATE note SET win_x = 3000, win_y = -2500, win_width = 240, win_hight = 170");
+    Store().ShowAllNotes();
+    ASSERT_EQ(Store().Notes().size(), 1u);
+    const wxRect rect = Store().Notes()[0]->GetRect();
+    EXPECT_EQ(rect.GetSize(), wxSize(240, 170));
+    EXPECT_TRUE(wxDisplay(0u).GetClientArea().Contains(rect)) << rect.x << "," << rect.y;
+}
+
+TEST_F(NoteManagerTest, EmbeddedNotesAskToBePinnedAndKeepTheFlagWhenRefused) {
+    Store().NewNoteDB();
+    Sql(path, "UPDATE note SET embeddesktop = 1");
+    controller.pinAnswer = false;
+    Store().ShowAllNotes();
+    ASSERT_EQ(controller.pins.size(), 1u);
+    EXPECT_TRUE(controller.pins[0].pin);
+    EXPECT_EQ(controller.pins[0].alpha, controller.opacity);
+    EXPECT_TRUE(Store().Notes()[0]->IsEmbedDesktop());
+    EndStore();
+    EXPECT_EQ(Sql(path, "SELECT embeddesktop FROM note"), "1");
+}
+
+TEST_F(NoteManagerTest, AClosedNoteLeavesTheListAndKeepsItsRow) {
+    Store().ShowAllNotes();
+    Store().NewNote(320, 240);
+    SimpleNoteDlg* note = Store().Notes()[1];
+    note->SetNoteText("closed with Alt+F4");
+    wxWeakRef<SimpleNoteDlg> gone = note;
+
+    note->Close();
+    ASSERT_EQ(Store().Notes().size(), 1u);
+    EXPECT_TRUE(WaitGone(gone));
+    EXPECT_EQ(Sql(path, "SELECT note_txt FROM note WHERE note_index = 2"), "closed with Alt+F4");
+    EXPECT_NE(Sql(path, "SELECT win_x FROM note WHERE note_index = 2"), "-1");
+
+    // Operations over all notes no longer reach it.
+    Store().RaiseAllNotes();
+    Store().SetAllNotesOpacity(128);
+    EndStore();
+    Store().ShowAllNotes();
+    EXPECT_EQ(Store().Notes().size(), 2u);
+}
+
+TEST_F(NoteManagerTest, AppearanceReachesEveryWindow) {
+    Store().ShowAllNotes();
+    Store().NewNote(320, 240);
+    const wxColour bg(200, 230, 255), fg(128, 0, 0);
+    wxFont font = controller.font;
+    font.SetPointSize(font.GetPointSize() + 6);
+    Store().SetAllNotesBgColour(bg);
+    Store().SetAllNotesFgColour(fg);
+    Store().SetAllNotesFont(font);
+    Store().SetAllNotesOpacity(200);
+    for (SimpleNoteDlg* note : Store().Notes()) {
+        EXPECT_EQ(note->GetBackgroundColour(), bg);
+        EXPECT_EQ(note->GetForegroundColour(), fg);
+        EXPECT_EQ(note->GetFont().GetPointSize(), font.GetPointSize());
+        EXPECT_EQ(note->GetTextCtrl()->GetDefaultStyle().GetBackgroundColour(), bg);
+        EXPECT_EQ(note->GetTextCtrl()->GetDefaultStyle().GetTextColour(), fg);
+    }
+    // The database is not touched by any of them.
+    EXPECT_EQ(Sql(path, "SELECT group_concat(note_txt, '|') FROM note"),
+              "Please input...|Please input...");
+}
+
+TEST_F(NoteManagerTest, UpdateErrorsAreLoggedUnderTheirOperationsNames) {
+    Sql(path, "CREATE TABLE other (x integer)");
+    LogCapture log;
+    Store().UpdateNoteTXT(1, "x");
+    Store().UpdateNoteSize(1, 2, 3);
+    Store().UpdateNotePostion(1, 2, 3);
+    Store().ExecuteSqlCommand(1, "UPDATE note SET embeddesktop = ? WHERE note_index = ?", {1, 1});
+    EXPECT_FALSE(Store().NewNote(320, 240));
+    EXPECT_TRUE(Store().Notes().empty());
+    EXPECT_FALSE(Store().DeleteNote(1, nullptr));
+    const char* names[] = {"UpdateNoteTXT", "UpdateNoteSize", "UpdateNotePostion",
+                           "ExecuteSqlCommand", "NewNote", "DeleteNote"};
+    ASSERT_EQ(log.entries.size(), std::size(names));
+    for (size_t i = 0; i < std::size(names); ++i) {
+        EXPECT_EQ(log.entries[i].level, wxLOG_Error);
+        EXPECT_EQ(log.entries[i].text,
+                  wxString(names[i]) + ":" + WrapperMessage(1, "no such table: note"));
+    }
+
+    {
+        DialogAnswer yes(wxID_YES);
+        EXPECT_FALSE(Store().DeleteAllNotes());
+    }
+    ASSERT_EQ(log.entries.size(), std::size(names) + 1);
+    EXPECT_EQ(log.entries.back().text, "DeleteAllNotes:" + WrapperMessage(1, "no such table: note"));
+
+    Sql(path, "DROP TABLE other; CREATE TABLE note (x)");
+    log.entries.clear();
+    EXPECT_FALSE(Store().NewNoteDB());
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(log.entries[0].text, "NewNoteDB:" + WrapperMessage(1, "table note already exists"));
+}
+
+}  // namespace
