@@ -261,8 +261,10 @@ void wxRichCalendar::ShowMonth(int year, int month, int day) {
 
                 wxColour background;
                 const bool inMonth = phase == CURRENT;
+                const wxString dayText = DecimalText(j);
                 if (inMonth) {
-                    daysText_ << wxString::Format("%2d ", j);
+                    // "%2d ": right-aligned in two characters, then a space.
+                    daysText_ << (j < 10 ? " " : "") << dayText << ' ';
                     if (j == todayDay)
                         background = todayColour;
                     const int weekday = WeekdayOfColumn(c);
@@ -281,7 +283,7 @@ void wxRichCalendar::ShowMonth(int year, int month, int day) {
                     const int row = first + line;
                     grid_->SetCellVisible(row, c, inMonth || showSurroundingWeek);
                     if (line == 0)
-                        grid_->SetCellText(row, c, DecimalText(j));
+                        grid_->SetCellText(row, c, dayText);
                     else if (line == 1 && showLundar)
                         grid_->SetCellText(row, c, lunarText);
                     grid_->SetCellColours(row, c, textColour, background);

@@ -214,7 +214,9 @@ void wxSimpleGrid::MeasureTracks() {
     // A memory DC measures like the window's own and costs nothing to make,
     // where a client DC of a window not yet shown allocates a whole surface.
     wxMemoryDC dc;
-    const wxFont controlFont = GetFont();
+    // The control's own font only when a cell lacks one: asking for it walks
+    // up to the top-level window's theme defaults.
+    wxFont controlFont;
     FontExtents* known = nullptr;
     constexpr size_t MAX_TEXTS_PER_FONT = 1024;
     for (int r = 0; r < rows_; ++r) {
@@ -224,18 +226,21 @@ void wxSimpleGrid::MeasureTracks() {
                 continue;
             wxSize extent(0, 0);
             if (!cell.text.empty()) {
+                if (!cell.font.IsOk() && !controlFont.IsOk())
+                    controlFont = GetFont();
                 const wxFont& font = cell.font.IsOk() ? cell.font : controlFont;
                 if (!known || !known->font.IsSameAs(font))
                     known = &ExtentsOf(font);
-                auto found = known->extents.find(cell.text);
-                if (found == known->extents.end()) {
-                    if (known->extents.size() >= MAX_TEXTS_PER_FONT)
-                        known->extents.clear();
+                auto& extents = *known->extents;
+                auto found = extents.find(cell.text);
+                if (found == extents.end()) {
+                    if (extents.size() >= MAX_TEXTS_PER_FONT)
+                        extents.clear();
                     // The font goes into the DC: wx 3.2's GTK GetMultiLineTextExtent
                     // ignores its font argument and measures with the DC's font.
                     if (!dc.GetFont().IsSameAs(known->font))
                         dc.SetFont(known->font);
-                    found = known->extents.emplace(cell.text, dc.GetMultiLineTextExtent(cell.text)).first;
+                    found = extents.emplace(cell.text, dc.GetMultiLineTextExtent(cell.text)).first;
                 }
                 extent = found->second;
                 // Only a cell's own font stays fixed; the control's may change.
@@ -252,18 +257,24 @@ void wxSimpleGrid::MeasureTracks() {
 }
 
 wxSimpleGrid::FontExtents& wxSimpleGrid::ExtentsOf(const wxFont& font) {
-    // The cells share a handful of font objects; an equal font from another
-    // object (a style applied again) finds the same entry.
     for (FontExtents& entry : extentCache_)
         if (entry.font.IsSameAs(font))
             return entry;
-    for (FontExtents& entry : extentCache_)
-        if (entry.font == font)
-            return entry;
+    // An equal font from another object (a style applied again, or two
+    // settings with the same font) shares the measurements. Comparing fonts
+    // is slow on GTK, so the object gets an entry of its own for next time.
+    std::shared_ptr<std::unordered_map<wxString, wxSize>> extents;
+    for (const FontExtents& entry : extentCache_)
+        if (entry.font == font) {
+            extents = entry.extents;
+            break;
+        }
+    if (!extents)
+        extents = std::make_shared<std::unordered_map<wxString, wxSize>>();
     constexpr size_t MAX_FONTS = 16;
     if (extentCache_.size() >= MAX_FONTS)
         extentCache_.erase(extentCache_.begin());
-    extentCache_.push_back({font, {}});
+    extentCache_.push_back({font, extents});
     return extentCache_.back();
 }
 

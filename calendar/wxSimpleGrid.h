@@ -7,6 +7,7 @@
 #include <wx/control.h>
 #include <wx/font.h>
 
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -139,7 +140,8 @@ private:
     /// texts that an earlier one measured already.
     struct FontExtents {
         wxFont font;
-        std::unordered_map<wxString, wxSize> extents;
+        /// Shared by the entries of equal fonts held in different objects.
+        std::shared_ptr<std::unordered_map<wxString, wxSize>> extents;
     };
     FontExtents& ExtentsOf(const wxFont& font);
 

@@ -44,9 +44,12 @@ void wxStatic::SetMode(long mode) {
 }
 
 void wxStatic::SetLabel(const wxString& label) {
-    SetMode(TEXT_MODE);
-    wxControl::SetLabel(label);
-    InvalidateBestSize();
+    // The same text keeps its measured size; the month control sets its
+    // title on every month shown.
+    if (!(modeFlags_ & TEXT_MODE) || label != GetLabel()) {
+        SetMode(TEXT_MODE);
+        wxControl::SetLabel(label);  // forgets the cached best size too
+    }
     SetSize(wxDefaultCoord, wxDefaultCoord, wxDefaultCoord, wxDefaultCoord, wxSIZE_AUTO);
     Refresh();
 }

@@ -67,6 +67,11 @@ TEST_F(StaticTest, text_labels_take_the_size_of_their_text_at_once) {
     EXPECT_EQ(label->GetSize(), Extent("September", big));
     EXPECT_GT(label->GetSize().y, before);
     EXPECT_EQ(label->GetPosition(), wxPoint(5, 5));
+
+    // The same text again still brings the control back to its text's size.
+    label->SetSize(3, 3);
+    label->SetLabel("September");
+    EXPECT_EQ(label->GetSize(), Extent("September", big));
 }
 
 TEST_F(StaticTest, picture_labels_start_empty_in_text_mode_until_given_a_picture) {
