@@ -18,6 +18,9 @@ public:
     virtual void ShowMainWindows(bool atStartup) = 0;
     /// Raises the settings dialog when shown, every note, and the calendar when enabled.
     virtual void BringAllToFront() = 0;
+    /// "Show all notes": raises the settings dialog when shown, then every
+    /// note (the note store's RaiseAllNotes); the calendar stays where it is.
+    virtual void RaiseAllNotes() = 0;
     /// A new 320 x 240 note.
     virtual void NewNote() = 0;
     /// Selects the settings page titled `title` (page 0 when none matches).
