@@ -6,13 +6,13 @@
 #include "calendar/wxSimpleGrid.h"
 #include "calendar/wxStatic.h"
 
+#include "ChineseLocale.h"
 #include "PixelProbe.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
-#include <wx/intl.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
@@ -26,21 +26,6 @@
 namespace {
 
 wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
-
-// Weekday and month names come from the locale; the program runs in zh_CN.
-class ChineseLocale : public testing::Environment {
-public:
-    void SetUp() override {
-        locale_ = std::make_unique<wxLocale>();
-        ASSERT_TRUE(locale_->Init(wxLANGUAGE_CHINESE_SIMPLIFIED, wxLOCALE_DONT_LOAD_DEFAULT))
-            << "the zh_CN.UTF-8 locale must be installed";
-    }
-    void TearDown() override { locale_.reset(); }
-
-private:
-    std::unique_ptr<wxLocale> locale_;
-};
-testing::Environment* const chineseLocale = testing::AddGlobalTestEnvironment(new ChineseLocale);
 
 // Answers every modal dialog at once and remembers message boxes.
 class DialogRecorder : public wxModalDialogHook {
