@@ -49,6 +49,12 @@ public:
     wxPoint Anchor() const { return anchor_; }
 
 private:
+    static const long ID_PANEL1;
+    static const long ID_STATICTEXT1;
+    static const long ID_PANEL2;
+    static const long ID_STATICTEXT2;
+    static const long ID_TIMER1;
+
     void OnWatch(wxTimerEvent& event);
 
     MainController* controller_;
