@@ -89,6 +89,8 @@ SimpleNoteDlg::SimpleNoteDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos
     grip_->Bind(wxEVT_ENTER_WINDOW, &SimpleNoteDlg::OnGripEnter, this);
     grip_->Bind(wxEVT_LEAVE_WINDOW, &SimpleNoteDlg::OnGripLeave, this);
     grip_->Bind(wxEVT_LEFT_DOWN, &SimpleNoteDlg::OnGripLeftDown, this);
+    // A second quick press arrives as a double click; it grabs the grip too.
+    grip_->Bind(wxEVT_LEFT_DCLICK, &SimpleNoteDlg::OnGripLeftDown, this);
     grip_->Bind(wxEVT_MOTION, &SimpleNoteDlg::OnGripMotion, this);
     grip_->Bind(wxEVT_LEFT_UP, &SimpleNoteDlg::OnGripLeftUp, this);
     grip_->Bind(wxEVT_MOUSE_CAPTURE_LOST, &SimpleNoteDlg::OnGripCaptureLost, this);

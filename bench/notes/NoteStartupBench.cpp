@@ -33,6 +33,7 @@ class QuietController : public MainController {
 public:
     void ShowMainWindows(bool) override {}
     void BringAllToFront() override {}
+    void RaiseAllNotes() override {}
     void NewNote() override {}
     void SelectPage(const wxString&) override {}
     void OnCommand(int) override {}

@@ -22,6 +22,7 @@ public:
         calls.push_back(atStartup ? "ShowMainWindows(true)" : "ShowMainWindows(false)");
     }
     void BringAllToFront() override { calls.push_back("BringAllToFront"); }
+    void RaiseAllNotes() override { calls.push_back("RaiseAllNotes"); }
     void NewNote() override { calls.push_back("NewNote"); }
     void SelectPage(const wxString& title) override {
         calls.push_back("SelectPage(" + title.ToStdString() + ")");

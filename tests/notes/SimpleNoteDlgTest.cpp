@@ -269,8 +269,9 @@ TEST_F(SimpleNoteDlgTest, TheGripResizesTheNoteKeepingItsPlace) {
     EXPECT_EQ(note->GetNotePosition(), origin);
     EXPECT_TRUE(WaitFor([&] { return !note->GetGrip()->HasCapture(); }));
 
-    // Dragged above and left of the corner: the layout's minimum, not less.
-    // First the grip must be where the grown note has it now.
+    // Pressed again right away (which may count as a double click) and dragged
+    // above and left of the corner: the layout's minimum, not less. First the
+    // grip must be where the grown note has it now.
     ASSERT_TRUE(WaitFor([&] {
         const wxRect grip = note->GetGrip()->GetScreenRect();
         return grip.GetBottomRight() == note->GetNotePosition() + note->GetSize() - wxSize(1, 1);
