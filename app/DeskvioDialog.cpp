@@ -4,6 +4,8 @@
 #include "app/ResourceArchive.h"
 #include "app/SettingsFile.h"
 #include "network/CIpInfo.h"
+#include "notes/NoteManager.h"
+#include "platform/DesktopPin.h"
 #include "platform/DefaultApplication.h"
 
 #include <wx/button.h>
@@ -77,6 +79,9 @@ DeskvioDialog::DeskvioDialog(wxWindow* parent) {
     if (!wxFileName::DirExists("ShortcutMenu"))
         wxFileName::Mkdir("ShortcutMenu", 0777);
 
+    // 12.
+    noteStore_ = new NoteManager(*this, databasePath_);
+
     // 13. The adapters are read at once.
     ipInfo_ = new CIpInfo;
     ipInfo_->SetEndpoint(1, endpoint1_);
@@ -93,6 +98,8 @@ DeskvioDialog::DeskvioDialog(wxWindow* parent) {
 }
 
 DeskvioDialog::~DeskvioDialog() {
+    delete noteStore_;  // only when destroyed without the close handler
+    noteStore_ = nullptr;
     SaveSettings();
     updateTimer_->Stop();
     delete updateTimer_;
@@ -103,6 +110,9 @@ DeskvioDialog::~DeskvioDialog() {
 }
 
 void DeskvioDialog::OnClose(wxCloseEvent&) {
+    // Every note window saves itself while the store destroys it.
+    delete noteStore_;
+    noteStore_ = nullptr;
     Destroy();
     // The dialog is hidden, so nothing else may wake the idle processing
     // that performs the deferred destruction and so ends the program.
@@ -260,6 +270,7 @@ void DeskvioDialog::CalendarToControls(const CalendarSettings& c, bool withShowS
 void DeskvioDialog::ShowMainWindows(bool atStartup) {
     if (atStartup) {
         Hide();
+        noteStore_->ShowAllNotes();
         return;
     }
     updateTimer_->Stop();
@@ -285,9 +296,17 @@ void DeskvioDialog::OnUpdateAddresses(wxCommandEvent&) {
 
 void DeskvioDialog::BringAllToFront() {
     if (IsShown()) Raise();
+    if (noteStore_) noteStore_->RaiseAllNotes();
 }
 
-void DeskvioDialog::NewNote() {}
+void DeskvioDialog::RaiseAllNotes() {
+    if (IsShown()) Raise();
+    if (noteStore_) noteStore_->RaiseAllNotes();
+}
+
+void DeskvioDialog::NewNote() {
+    if (noteStore_) noteStore_->NewNote(320, 240);
+}
 
 void DeskvioDialog::SelectPage(const wxString& title) {
     for (size_t i = 0; i < book_->GetPageCount(); ++i) {
@@ -311,7 +330,9 @@ void DeskvioDialog::ShowHelp() {
     OpenWithDefaultApplication(wxFileName(GetAppPaths().baseName + ".html").GetAbsolutePath());
 }
 
-bool DeskvioDialog::PinToDesktop(wxTopLevelWindow*, bool, int) { return true; }
+bool DeskvioDialog::PinToDesktop(wxTopLevelWindow* window, bool pin, int alpha) {
+    return ::PinToDesktop(window, pin, alpha);
+}
 
 int DeskvioDialog::NoteOpacity() const { return noteOpacitySlider_->GetValue(); }
 

@@ -10,6 +10,7 @@
 #include <wx/timer.h>
 
 class CIpInfo;
+class NoteManager;
 class wxButton;
 class wxCheckBox;
 class wxChoice;
@@ -31,6 +32,7 @@ public:
     // MainController
     void ShowMainWindows(bool atStartup) override;
     void BringAllToFront() override;
+    void RaiseAllNotes() override;
     void NewNote() override;
     void SelectPage(const wxString& title) override;
     void OnCommand(int id) override;
@@ -43,6 +45,10 @@ public:
     int CalendarOpacity() const override;
     void SetCalendarEmbedToggle(bool on) override;
     bool IsCalendarShown() const override;
+    bool ShowLocalIp() const override { return showLocalIp_; }
+    bool ShowInternetIp() const override { return showInternetIp_; }
+    bool ShowMac() const override { return showMac_; }
+    CIpInfo* IpInfo() override { return ipInfo_; }
 
     /// Reads the settings file into the members and the calendar controls.
     void LoadSettings();
@@ -79,7 +85,9 @@ private:
     void OnClose(wxCloseEvent& event);
     void OnUpdateAddresses(wxCommandEvent& event);
 
-    // Owned tools, deleted in the fixed order of the destructor.
+    // Owned tools, deleted in the fixed order of the destructor (the note
+    // store by the close handler, before).
+    NoteManager* noteStore_ = nullptr;
     CIpInfo* ipInfo_ = nullptr;
 
     wxString settingsPath_;

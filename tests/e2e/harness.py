@@ -40,17 +40,36 @@ def xdotool(*args):
 
 
 def window_ids(name=None, pid=None, visible=True):
-    """Window ids of top-level windows, filtered by name pattern and pid."""
+    """Top-level windows of the program (by window class), optionally only
+    those of one process and those whose title equals `name`."""
     args = ["search"]
     if visible:
         args.append("--onlyvisible")
+    args += ["--classname", "^tessivar$"]
+    ids = [int(w) for w in xdotool(*args).split()]
     if pid is not None:
-        args += ["--pid", str(pid)]
+        ids = [w for w in ids if window_pid(w) == pid]
     if name is not None:
-        args += ["--name", name]
-    else:
-        args += ["--name", ""]
-    return [int(w) for w in xdotool(*args).split()]
+        ids = [w for w in ids if window_name(w) == name]
+    return ids
+
+
+def window_pid(wid):
+    out = run("xprop", "-id", str(wid), "_NET_WM_PID")
+    try:
+        return int(out.split("=")[1])
+    except (IndexError, ValueError):
+        return None
+
+
+def window_name(wid):
+    out = run("xprop", "-id", str(wid), "-notype", "_NET_WM_NAME")
+    if "=" not in out:
+        out = run("xprop", "-id", str(wid), "-notype", "WM_NAME")
+    if "=" not in out:
+        return ""
+    value = out.split("=", 1)[1].strip()
+    return value[1:-1] if value.startswith('"') else value
 
 
 def geometry(wid):

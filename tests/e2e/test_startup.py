@@ -30,7 +30,9 @@ class Startup(ProgramTest):
         p = self.program().start()
         self.assertEqual(p.read("tessivar.ini"), "", "the settings file starts empty")
         wait_for(lambda: os.path.isdir(p.path("ShortcutMenu")), what="the ShortcutMenu folder")
-        settings_windows = p.windows(name="^(Tessivar|Tessivar 桌面助手)$")
+        # The dialog carries the translated title; the other windows have none.
+        settings_windows = [w for w in p.windows()
+                            if harness.window_name(w) in ("Tessivar", "Tessivar 桌面助手")]
         self.assertEqual(settings_windows, [], "the settings dialog is not shown at start-up")
 
         started = time.monotonic()
