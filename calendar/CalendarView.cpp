@@ -145,12 +145,15 @@ void CalendarView::ApplySettings(const CalendarSettings& s) {
 void CalendarView::PlaceAt(int x, int y) {
     if (x == wxDefaultCoord && y == wxDefaultCoord)
         return;
-    const wxPoint now = GetPlace();
+    wxPoint now = GetPlace();
+    if (now == wxDefaultPosition)
+        now = GetPosition();
     const wxRect saved(wxPoint(x == wxDefaultCoord ? now.x : x, y == wxDefaultCoord ? now.y : y),
                        GetSize());
     // A monitor that was removed since must not take the calendar out of reach.
     const wxPoint place = PlaceOnVisibleScreen(saved).GetPosition();
     hiddenAt_ = wxDefaultPosition;
+    placed_ = true;
     Move(place, wxSIZE_USE_EXISTING | wxSIZE_ALLOW_MINUS_ONE);
 }
 
@@ -159,12 +162,17 @@ wxPoint CalendarView::GetPlace() const {
     // once the frame is mapped, where the toolkit's cached position can lag.
     if (IsShown() && gtk_widget_get_mapped(GetHandle()))
         return ClientToScreen(wxPoint(0, 0));
-    return hiddenAt_ != wxDefaultPosition ? hiddenAt_ : GetPosition();
+    if (hiddenAt_ != wxDefaultPosition)
+        return hiddenAt_;
+    // Never placed nor shown: the window system's choice is still to come.
+    return placed_ ? GetPosition() : wxDefaultPosition;
 }
 
 bool CalendarView::Show(bool show) {
-    if (!show && IsShown())
+    if (!show && IsShown()) {
         hiddenAt_ = GetPlace();
+        placed_ = true;
+    }
     return wxFrame::Show(show);
 }
 

@@ -67,7 +67,8 @@ public:
     /// now is brought back into the nearest visible work area.
     void PlaceAt(int x, int y);
     /// The top-left corner on the screen as the window server has it now,
-    /// also while hidden (where it was last); for saving.
+    /// also while hidden (where it was last); for saving. (-1, -1) while the
+    /// window was neither placed nor shown: the window system has not chosen yet.
     wxPoint GetPlace() const;
 
     /// Puts the picture of the window's client area and the month's copy text
@@ -95,4 +96,5 @@ private:
     std::unique_ptr<MoveDragger> mover_;
     bool embedded_ = false;
     wxPoint hiddenAt_ = wxDefaultPosition;  // where the window was when last hidden
+    bool placed_ = false;                   // placed by PlaceAt or shown and hidden again
 };

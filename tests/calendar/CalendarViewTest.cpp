@@ -662,6 +662,27 @@ TEST_F(CalendarViewTest, ASavedPlaceOnNoScreenComesBackIntoTheWorkArea) {
         << view->GetPlace().x << "," << view->GetPlace().y;
 }
 
+// Saved as -1, -1 until the window system chose a place, so that it chooses
+// again at the next start; known from then on, also while hidden.
+TEST(CalendarViewPlace, UnknownUntilPlacedOrShown) {
+    RecordingController controller;
+    wxWeakRef<CalendarView> view = new CalendarView(&controller);
+    view->ApplyStyle(wxRichCalendar::STYLE_SMALL);
+    EXPECT_EQ(view->GetPlace(), wxDefaultPosition);
+    view->PlaceAt(-1, -1);
+    EXPECT_EQ(view->GetPlace(), wxDefaultPosition);
+
+    view->Show();
+    ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(view->GetHandle()); }));
+    ASSERT_TRUE(WaitFor([&] { return x11probe::IsManaged(x11probe::XidOf(view)); }));
+    const wxPoint chosen = view->GetPlace();
+    EXPECT_NE(chosen, wxDefaultPosition);
+    view->Hide();
+    EXPECT_EQ(view->GetPlace(), chosen);
+    view->Destroy();
+    EXPECT_TRUE(WaitFor([&] { return !view; }));
+}
+
 TEST_F(CalendarViewTest, BecomingActiveRepaintsTheMonth) {
     int paints = 0;
     auto count = [&](wxPaintEvent& event) {
