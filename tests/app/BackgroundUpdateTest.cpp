@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,6 +104,8 @@ struct AddressCase {
     int knownCalls;
     int fetchCalls;
 };
+
+void PrintTo(const AddressCase& c, std::ostream* os) { *os << c.name; }
 
 class CheckInternetAddressTest : public testing::TestWithParam<AddressCase> {};
 
