@@ -36,6 +36,7 @@ bool DeskvioApp::OnInit() {
 
     // 3.
     paths.title = _("Tessivar");
+    SetAppDisplayName(paths.title);
     SetAppPaths(paths);
 
     // 4.

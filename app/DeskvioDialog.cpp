@@ -1,6 +1,7 @@
 #include "DeskvioDialog.h"
 
 #include "app/AboutDialog.h"
+#include "app/BackgroundUpdate.h"
 #include "app/ResourceArchive.h"
 #include "app/SettingsFile.h"
 #include "network/CIpInfo.h"
@@ -38,6 +39,8 @@ void SetAppPaths(const AppPaths& paths) { appPaths = paths; }
 
 wxBEGIN_EVENT_TABLE(DeskvioDialog, wxDialog)
     EVT_CLOSE(DeskvioDialog::OnClose)
+    EVT_TIMER(wxID_ANY, DeskvioDialog::OnUpdateTimer)
+    EVT_COMMAND(BackgroundUpdate::ID_DAYCHANGED, dayChangedEvent, DeskvioDialog::OnDayChanged)
 wxEND_EVENT_TABLE()
 
 DeskvioDialog::DeskvioDialog(wxWindow* parent) {
@@ -87,6 +90,10 @@ DeskvioDialog::DeskvioDialog(wxWindow* parent) {
     ipInfo_->SetEndpoint(1, endpoint1_);
     ipInfo_->SetEndpoint(2, endpoint2_);
 
+    // 15. The first tick runs at once.
+    backgroundUpdate_ = new BackgroundUpdate(this, *ipInfo_);
+    StartBackgroundTick();
+
     // 16.
     updateTimer_ = new wxTimer(this);
     updateTimer_->Start(timerInterval_, wxTIMER_CONTINUOUS);
@@ -104,8 +111,12 @@ DeskvioDialog::~DeskvioDialog() {
     updateTimer_->Stop();
     delete updateTimer_;
     updateTimer_ = nullptr;
+    // A tick still running uses the IP information: let it end before that goes.
+    backgroundUpdate_->Finish();
     delete ipInfo_;
     ipInfo_ = nullptr;
+    delete backgroundUpdate_;
+    backgroundUpdate_ = nullptr;
     ResourceArchive::Release();
 }
 
@@ -285,6 +296,23 @@ void DeskvioDialog::RefreshAddressPage() {
     local.Trim();
     localIpText_->ChangeValue(local);
     internetIpText_->ChangeValue(ipInfo_->GetInternetIP());
+}
+
+void DeskvioDialog::StartBackgroundTick() {
+    TickSnapshot snapshot;
+    snapshot.showLocalIp = showLocalIp_;
+    snapshot.showInternetIp = showInternetIp_;
+    snapshot.email = email_;
+    snapshot.referenceDay = referenceDay_;
+    backgroundUpdate_->Start(snapshot);
+}
+
+void DeskvioDialog::OnUpdateTimer(wxTimerEvent&) {
+    StartBackgroundTick();
+}
+
+void DeskvioDialog::OnDayChanged(wxCommandEvent& event) {
+    referenceDay_ = BackgroundUpdate::ChangedDay(event);
 }
 
 void DeskvioDialog::OnUpdateAddresses(wxCommandEvent&) {

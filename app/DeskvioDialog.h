@@ -9,6 +9,7 @@
 #include <wx/dialog.h>
 #include <wx/timer.h>
 
+class BackgroundUpdate;
 class CIpInfo;
 class NoteManager;
 class wxButton;
@@ -84,11 +85,16 @@ private:
 
     void OnClose(wxCloseEvent& event);
     void OnUpdateAddresses(wxCommandEvent& event);
+    void OnUpdateTimer(wxTimerEvent& event);
+    void OnDayChanged(wxCommandEvent& event);
+    /// Starts one background tick over the settings as they stand now.
+    void StartBackgroundTick();
 
     // Owned tools, deleted in the fixed order of the destructor (the note
     // store by the close handler, before).
     NoteManager* noteStore_ = nullptr;
     CIpInfo* ipInfo_ = nullptr;
+    BackgroundUpdate* backgroundUpdate_ = nullptr;
 
     wxString settingsPath_;
     wxString databasePath_;

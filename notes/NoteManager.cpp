@@ -2,6 +2,7 @@
 
 #include "app/MainController.h"
 #include "notes/SimpleNoteDlg.h"
+#include "platform/WindowTransparency.h"
 
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -14,6 +15,18 @@ namespace {
 void Erase(std::vector<SimpleNoteDlg*>& list, SimpleNoteDlg* window) {
     auto it = std::find(list.begin(), list.end(), window);
     if (it != list.end()) list.erase(it);
+}
+
+}  // namespace
+
+namespace {
+
+// wxTopLevelWindow::SetTransparent does nothing on GTK 3 once a window is
+// shown, so opacity goes through the desktop layer. A note pinned with
+// opacity 0 keeps its colour key: alpha 0 on top of it would hide the note.
+void ApplyOpacity(SimpleNoteDlg* window, int alpha) {
+    if (alpha == 0 && HasWindowColourKey(window)) return;
+    SetWindowAlpha(window, alpha);
 }
 
 }  // namespace
@@ -62,7 +75,7 @@ void NoteManager::ShowAllNotes() {
             window->SetNoteFont(font);
             window->SetNoteFgColour(fg);
             window->SetNoteBgColour(bg);
-            window->SetTransparent(static_cast<wxByte>(opacity));
+            ApplyOpacity(window, opacity);
         }
         if (!loaded) LogError("ShowAllNotes");
     }
@@ -90,7 +103,7 @@ bool NoteManager::NewNote(int width, int height) {
     window->SetNoteFont(owner_->NoteFont());
     window->SetNoteBgColour(owner_->NoteBgColour());
     window->SetNoteFgColour(owner_->NoteFgColour());
-    window->SetTransparent(static_cast<wxByte>(owner_->NoteOpacity()));
+    ApplyOpacity(window, owner_->NoteOpacity());
     window->Centre(wxBOTH);
     window->Show();
     return true;
@@ -163,7 +176,7 @@ void NoteManager::SetAllNotesFont(const wxFont& font) {
 }
 
 void NoteManager::SetAllNotesOpacity(int alpha) {
-    for (SimpleNoteDlg* window : notes_) window->SetTransparent(static_cast<wxByte>(alpha));
+    for (SimpleNoteDlg* window : notes_) ApplyOpacity(window, alpha);
 }
 
 void NoteManager::CloseNote(SimpleNoteDlg* window) {
