@@ -1,0 +1,30 @@
+// The user's program shortcuts: the files directly inside the shortcut
+// folder, what the menu calls them and how each is started. Needs no display.
+#pragma once
+
+#include <wx/string.h>
+
+#include <cstddef>
+#include <vector>
+
+/// How a shortcut file is started.
+enum class ShortcutKind {
+    Program,       ///< "exe" files (any case) and executable files: run without a shell
+    DesktopEntry,  ///< ".desktop" launchers, the desktop's shell links
+    Document,      ///< anything else: opened with its default application
+};
+
+/// The most shortcut entries the tray menu shows.
+constexpr std::size_t kMaxShortcutEntries = 201;
+
+/// Paths (folder joined with file name) of the regular files directly inside
+/// `folder`, hidden files and sub-folders left out, sorted by name, at most
+/// `limit` of them. Empty when the folder is missing.
+std::vector<wxString> ListShortcutFiles(const wxString& folder,
+                                        std::size_t limit = kMaxShortcutEntries);
+
+/// The menu label of a shortcut: its file name without folder and extension.
+wxString ShortcutLabel(const wxString& path);
+
+/// How the shortcut at `path` is started.
+ShortcutKind ClassifyShortcut(const wxString& path);
