@@ -1,0 +1,79 @@
+"""The tray icon of the whole program: a double click opens one new note in
+the middle of the screen, the menu's "Exit" ends the program with the
+settings and every note saved."""
+import configparser
+
+import harness
+from harness import ProgramTest, run, sqlite, wait_for, xdotool
+from test_balloon import tray_icon, viewable_geometry, viewable_windows, work_area
+
+DATABASE = "tessivar.db"
+
+
+def reserve_panel_space():
+    """Makes the notification area's panel reserve its strip of the screen,
+    as desktop panels do, so that the balloon ends above the icon instead of
+    covering it. Returns the work area once the window manager took it in."""
+    panel = next(int(w) for w in xdotool("search", "--name", "^panel$").split()
+                 if viewable_geometry(w))
+    _, y, _, _ = viewable_geometry(panel)
+    screen_w, screen_h = map(int, run("xdotool", "getdisplaygeometry").split())
+    strut = [0, 0, 0, screen_h - y, 0, 0, 0, 0, 0, 0, 0, screen_w - 1]
+    run("xprop", "-id", str(panel), "-f", "_NET_WM_STRUT_PARTIAL", "32c", "-set",
+        "_NET_WM_STRUT_PARTIAL", ",".join(map(str, strut)), check=True)
+    return wait_for(lambda: work_area()[3] <= y and work_area(), 10, what="the work area to shrink")
+
+
+def notes(program):
+    return sqlite(program.path(DATABASE),
+                  "SELECT note_index, win_x, win_y, win_width, win_hight FROM note ORDER BY note_index")
+
+
+class Tray(ProgramTest):
+    def test_double_click_makes_a_centred_note_and_exit_saves_everything(self):
+        p = self.program()
+        with open(p.path("tessivar.ini"), "w") as f:
+            f.write("[CALENDAR]\nSHOW_CALENDAR=0\n")
+        p.start()
+        ax, ay, aw, ah = reserve_panel_space()
+        icon, (ix, iy, iw, ih) = wait_for(lambda: tray_icon(p.proc.pid), 15,
+                                          what="the tray icon in the notification area")
+        wait_for(lambda: notes(p), 10, what="the note database")
+        before_rows = notes(p)
+        before_windows = set(viewable_windows(p.proc.pid))
+
+        xdotool("mousemove", "--sync", ix + iw // 2, iy + ih // 2)
+        xdotool("click", "--repeat", 2, "--delay", 80, 1)
+
+        new_rows = wait_for(lambda: [r for r in notes(p) if r not in before_rows], 10,
+                            what="a new note row")
+        self.assertEqual(len(new_rows), 1, "one double click, one note")
+        self.assertEqual(new_rows[0][1:], ["-1", "-1", "320", "240"])
+
+        # Centred on the screen's work area (the toolkit centres top-level
+        # windows there).
+        centred = ((ax + (aw - 320) // 2, ay + (ah - 240) // 2, 320, 240))
+        new_window = lambda: [w for w, g in viewable_windows(p.proc.pid).items()
+                              if w not in before_windows and g == centred]
+        wait_for(new_window, 10, what=f"a 320 x 240 note window at {centred[:2]}")
+
+        # The menu from a right click; "Exit" is its last entry.
+        shown = set(viewable_windows(p.proc.pid))
+        xdotool("mousemove", "--sync", ix + iw // 2, iy + ih // 2)
+        xdotool("click", 3)
+        wait_for(lambda: set(viewable_windows(p.proc.pid)) - shown, 10, what="the tray menu")
+        xdotool("key", "Up", "Return")
+        self.assertEqual(p.proc.wait(15), 0, "Exit did not end the program")
+
+        cfg = configparser.ConfigParser(interpolation=None, strict=False)
+        cfg.optionxform = str
+        cfg.read_string(p.read("tessivar.ini"))
+        self.assertEqual(cfg.sections(), ["NOTE", "IP", "CALENDAR"], "the settings were saved")
+        rows = notes(p)
+        self.assertEqual(len(rows), len(before_rows) + 1)
+        saved = next(r for r in rows if r[0] == new_rows[0][0])
+        self.assertEqual(saved[1:], [str(v) for v in centred], "the new note saved its place")
+
+
+if __name__ == "__main__":
+    harness.main()

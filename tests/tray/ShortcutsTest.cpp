@@ -1,0 +1,114 @@
+// The shortcut folder as the tray reads it: which files count, their order,
+// labels and how each kind is started.
+#include "tray/Shortcuts.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/filename.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using testsupport::TempDir;
+using testsupport::WriteFileBytes;
+
+namespace {
+
+wxString Make(const TempDir& dir, const wxString& name, bool executable = false) {
+    const wxString path = dir.File(name);
+    WriteFileBytes(path, "x");
+    chmod(path.fn_str(), executable ? 0755 : 0644);
+    return path;
+}
+
+std::vector<wxString> Names(const std::vector<wxString>& paths) {
+    std::vector<wxString> names;
+    for (const wxString& p : paths)
+        names.push_back(wxFileName(p).GetFullName());
+    return names;
+}
+
+}  // namespace
+
+TEST(ShortcutFolder, MissingFolderListsNothing) {
+    TempDir dir;
+    EXPECT_TRUE(ListShortcutFiles(dir.File("ShortcutMenu")).empty());
+}
+
+TEST(ShortcutFolder, RegularFilesOnlyWithoutHiddenOnesOrSubFolders) {
+    TempDir dir;
+    Make(dir, "Notepad.lnk");
+    Make(dir, ".hidden");
+    Make(dir, ".hidden.desktop");
+    wxFileName::Mkdir(dir.File("sub"));
+    Make(dir, "sub/inside.txt");
+    wxFileName::Mkdir(dir.File(".hiddendir"));
+    ASSERT_EQ(mkfifo(dir.File("pipe").fn_str(), 0644), 0);
+    ASSERT_EQ(symlink(dir.File("Notepad.lnk").fn_str(), dir.File("link to file").fn_str()), 0);
+    ASSERT_EQ(symlink(dir.File("sub").fn_str(), dir.File("link to folder").fn_str()), 0);
+    ASSERT_EQ(symlink(dir.File("gone").fn_str(), dir.File("broken link").fn_str()), 0);
+
+    const std::vector<wxString> paths = ListShortcutFiles(dir.Path());
+    EXPECT_EQ(Names(paths), (std::vector<wxString>{"link to file", "Notepad.lnk"}));
+    ASSERT_FALSE(paths.empty());
+    EXPECT_EQ(paths[0], dir.Path() + "/link to file") << "folder name joined with file name";
+}
+
+TEST(ShortcutFolder, SortedByNameAsPeopleReadIt) {
+    TempDir dir;
+    for (const char* name : {"b.txt", "B.txt", "a", "C.desktop", "10.sh", "2.sh"})
+        Make(dir, name);
+    EXPECT_EQ(Names(ListShortcutFiles(dir.Path())),
+              (std::vector<wxString>{"10.sh", "2.sh", "a", "B.txt", "b.txt", "C.desktop"}));
+}
+
+TEST(ShortcutFolder, AtMostTheMenuLimitFirstByName) {
+    TempDir dir;
+    for (int i = 249; i >= 0; --i)
+        Make(dir, wxString::Format("file%03d.txt", i));
+    const std::vector<wxString> names = Names(ListShortcutFiles(dir.Path()));
+    ASSERT_EQ(names.size(), kMaxShortcutEntries);
+    EXPECT_EQ(names.front(), "file000.txt");
+    EXPECT_EQ(names.back(), "file200.txt");
+    EXPECT_EQ(ListShortcutFiles(dir.Path(), 1000).size(), 250u);
+}
+
+TEST(ShortcutFolder, LabelIsTheNameWithoutFolderAndExtension) {
+    const struct {
+        const char* path;
+        const char* label;
+    } cases[] = {
+        {"ShortcutMenu/Notepad.lnk", "Notepad"},
+        {"ShortcutMenu/archive.tar.gz", "archive.tar"},
+        {"ShortcutMenu/README", "README"},
+        {"ShortcutMenu/run me now.sh", "run me now"},
+        {"/abs/dir.with.dots/Tool.EXE", "Tool"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShortcutLabel(c.path), c.label) << c.path;
+}
+
+TEST(ShortcutFolder, KindDecidesHowAFileStarts) {
+    TempDir dir;
+    const struct {
+        const char* name;
+        bool executable;
+        ShortcutKind kind;
+    } cases[] = {
+        {"tool.exe", false, ShortcutKind::Program},
+        {"TOOL2.EXE", false, ShortcutKind::Program},
+        {"Setup.Exe", true, ShortcutKind::Program},
+        {"script.sh", true, ShortcutKind::Program},
+        {"program", true, ShortcutKind::Program},
+        {"app.desktop", false, ShortcutKind::DesktopEntry},
+        {"trusted.desktop", true, ShortcutKind::DesktopEntry},
+        {"notes.txt", false, ShortcutKind::Document},
+        {"script2.sh", false, ShortcutKind::Document},
+        {"readme.exe.txt", false, ShortcutKind::Document},
+        {"Notepad.lnk", false, ShortcutKind::Document},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClassifyShortcut(Make(dir, c.name, c.executable)), c.kind) << c.name;
+}
