@@ -683,6 +683,42 @@ TEST(CalendarViewPlace, UnknownUntilPlacedOrShown) {
     EXPECT_TRUE(WaitFor([&] { return !view; }));
 }
 
+// The controller's start-up: settings applied and pinning settled while the
+// window is hidden, then shown where the window system puts it.
+TEST(CalendarViewStartUp, SettingsAppliedBeforeTheFirstShowGiveTheShownWindowItsSize) {
+    for (bool embed : {false, true}) {
+        SCOPED_TRACE(embed ? "pinned" : "free");
+        RecordingController controller;
+        controller.opacity = 192;
+        wxWeakRef<CalendarView> view = new CalendarView(&controller);
+        CalendarSettings s = Settings::Defaults(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT)).calendar;
+        s.opacity = controller.opacity;
+        view->ApplySettings(s);
+        view->SetEmbedded(false);
+        if (embed)
+            view->SetEmbedded(true);
+        view->PlaceAt(-1, -1);
+        const wxSize size = view->GetSize();
+        EXPECT_EQ(view->GetClientSize(), view->GetCalendar()->GetBestSize());
+
+        view->Show();
+        const unsigned long xid = x11probe::XidOf(view);
+        ASSERT_TRUE(WaitFor([&] { return x11probe::IsManaged(x11probe::XidOf(view)); }));
+        const std::string expected = wxString::Format("Geometry: %dx%d", size.x, size.y).ToStdString();
+        std::string geometry;
+        EXPECT_TRUE(WaitFor([&] {
+            geometry = testsupport::RunTool("xdotool getwindowgeometry " + std::to_string(xid));
+            return geometry.find(expected) != std::string::npos;
+        })) << geometry << " expected " << expected;
+        EXPECT_EQ(view->GetCalendar()->GetSize(), size);
+        if (embed) {
+            EXPECT_TRUE(WaitFor([&] { return x11probe::NetWmState(xid).count("_NET_WM_STATE_BELOW") > 0; }));
+        }
+        view->Destroy();
+        EXPECT_TRUE(WaitFor([&] { return !view; }));
+    }
+}
+
 TEST_F(CalendarViewTest, BecomingActiveRepaintsTheMonth) {
     int paints = 0;
     auto count = [&](wxPaintEvent& event) {
