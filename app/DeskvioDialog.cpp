@@ -4,6 +4,8 @@
 #include "app/BackgroundUpdate.h"
 #include "app/ResourceArchive.h"
 #include "app/SettingsFile.h"
+#include "calendar/CalendarView.h"
+#include "calendar/wxRichCalendar.h"
 #include "network/CIpInfo.h"
 #include "notes/NoteManager.h"
 #include "platform/DesktopPin.h"
@@ -70,6 +72,9 @@ DeskvioDialog::DeskvioDialog(wxWindow* parent) {
         if (fd >= 0) ::close(fd);
     }
 
+    // 7.
+    calendar_ = new CalendarView(this);
+
     // 8.-9.
     referenceDay_ = wxDateTime::Today();
     FillMonthChoice();
@@ -117,6 +122,8 @@ DeskvioDialog::~DeskvioDialog() {
     ipInfo_ = nullptr;
     delete backgroundUpdate_;
     backgroundUpdate_ = nullptr;
+    delete calendar_;
+    calendar_ = nullptr;
     ResourceArchive::Release();
 }
 
@@ -175,8 +182,20 @@ void DeskvioDialog::LoadSettings() {
 
     calendarChanged_ = true;
     CalendarToControls(s.calendar, true);
-    calendarX_ = s.calendar.posX;
-    calendarY_ = s.calendar.posY;
+    ApplyCalendarSettings();
+    // Placed after styling, so that the check for a place off every screen
+    // uses the calendar's real size.
+    calendar_->PlaceAt(s.calendar.posX, s.calendar.posY);
+}
+
+void DeskvioDialog::ApplyCalendarSettings() {
+    if (!calendarChanged_) return;
+    calendar_->ApplySettings(CalendarFromControls());
+    calendarChanged_ = false;
+    // Releasing turns the toggle off, so its state is read first.
+    const bool embed = embedToggle_->GetValue();
+    calendar_->SetEmbedded(false);
+    if (embed) calendar_->SetEmbedded(true);
 }
 
 void DeskvioDialog::SaveSettings() {
@@ -206,8 +225,9 @@ void DeskvioDialog::ShowAddressValues() {
 CalendarSettings DeskvioDialog::CalendarFromControls() const {
     CalendarSettings c;
     c.show = showCalendar_->GetValue();
-    c.posX = calendarX_;
-    c.posY = calendarY_;
+    const wxPoint place = calendar_ ? calendar_->GetPlace() : wxDefaultPosition;
+    c.posX = place.x;
+    c.posY = place.y;
     c.embed = embedToggle_->GetValue();
     c.style = styleRadio_->GetSelection();
     c.opacity = calendarOpacitySlider_->GetValue();
@@ -282,6 +302,7 @@ void DeskvioDialog::ShowMainWindows(bool atStartup) {
     if (atStartup) {
         Hide();
         noteStore_->ShowAllNotes();
+        if (showCalendar_->GetValue()) calendar_->Show();
         return;
     }
     updateTimer_->Stop();
@@ -313,6 +334,7 @@ void DeskvioDialog::OnUpdateTimer(wxTimerEvent&) {
 
 void DeskvioDialog::OnDayChanged(wxCommandEvent& event) {
     referenceDay_ = BackgroundUpdate::ChangedDay(event);
+    calendar_->ShowMonth(referenceDay_.GetYear(), referenceDay_.GetMonth() + 1);
 }
 
 void DeskvioDialog::OnUpdateAddresses(wxCommandEvent&) {
@@ -325,6 +347,7 @@ void DeskvioDialog::OnUpdateAddresses(wxCommandEvent&) {
 void DeskvioDialog::BringAllToFront() {
     if (IsShown()) Raise();
     if (noteStore_) noteStore_->RaiseAllNotes();
+    if (showCalendar_->GetValue()) calendar_->Raise();
 }
 
 void DeskvioDialog::RaiseAllNotes() {

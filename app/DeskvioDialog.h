@@ -10,6 +10,7 @@
 #include <wx/timer.h>
 
 class BackgroundUpdate;
+class CalendarView;
 class CIpInfo;
 class NoteManager;
 class wxButton;
@@ -61,6 +62,10 @@ public:
     /// Opens the help document with the desktop's default application.
     void ShowHelp();
 
+    /// Pushes the calendar settings of the calendar pages into the calendar
+    /// window when they changed since the last time.
+    void ApplyCalendarSettings();
+
     /// Shows the adapters and the last known Internet address on the IP Address page.
     void RefreshAddressPage();
 
@@ -94,6 +99,7 @@ private:
     // store by the close handler, before).
     NoteManager* noteStore_ = nullptr;
     CIpInfo* ipInfo_ = nullptr;
+    CalendarView* calendar_ = nullptr;
     BackgroundUpdate* backgroundUpdate_ = nullptr;
 
     wxString settingsPath_;
@@ -110,9 +116,6 @@ private:
     wxString email_;
     wxString endpoint1_;
     wxString endpoint2_;
-    // The calendar position as last read, for as long as no window holds it.
-    int calendarX_ = -1;
-    int calendarY_ = -1;
 
     wxDateTime referenceDay_;
     wxTimer* updateTimer_ = nullptr;

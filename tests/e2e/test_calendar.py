@@ -42,18 +42,21 @@ def released(wid):
     return "_NET_WM_STATE_BELOW" not in state and "4294967295" not in xprop(wid, "_NET_WM_DESKTOP")
 
 
-def choose_from_menu(p, wid, keys):
-    """Right-clicks the calendar and picks an entry with the keyboard."""
+def menu_open(p):
+    return any("POPUP_MENU" in window_type(n) or "DROPDOWN_MENU" in window_type(n) for n in p.windows())
+
+
+def choose_from_menu(p, wid, keys, spot=0):
+    """Right-clicks the calendar and picks an entry with the keyboard. Each
+    call clicks at its own spot: two right clicks on one spot in quick
+    succession would make a double click."""
     x, y, w, h = harness.geometry(wid)
-    before = set(p.windows())
-    xdotool("mousemove", x + w // 2, y + h // 2)
+    wait_for(lambda: not menu_open(p), 10, what="no menu to be open")
+    xdotool("mousemove", x + w // 2 + 10 * spot, y + h // 2 + 10 * spot)
     xdotool("click", "3")
-    wait_for(lambda: any("POPUP_MENU" in window_type(n) or "DROPDOWN_MENU" in window_type(n)
-                         for n in set(p.windows()) - before),
-             10, what="the context menu")
+    wait_for(lambda: menu_open(p), 10, what="the context menu")
     xdotool("key", *keys)
-    wait_for(lambda: not any("MENU" in window_type(n) for n in set(p.windows()) - before),
-             10, what="the context menu to close")
+    wait_for(lambda: not menu_open(p), 10, what="the context menu to close")
 
 
 def clipboard(target):
@@ -105,7 +108,7 @@ class Calendar(ProgramTest):
         self.assertEqual((int.from_bytes(png[16:20], "big"), int.from_bytes(png[20:24], "big")), (w, h))
 
         # "Settings" opens the settings dialog.
-        choose_from_menu(p, wid, ["Down", "Return"])
+        choose_from_menu(p, wid, ["Down", "Return"], spot=1)
         wait_for(lambda: [w for w in p.windows()
                           if harness.window_name(w) in ("Tessivar", "Tessivar 桌面助手")],
                  10, what="the settings dialog")
