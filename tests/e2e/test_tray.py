@@ -59,8 +59,7 @@ class Tray(ProgramTest):
 
         # The menu from a right click; "Exit" is its last entry.
         shown = set(viewable_windows(p.proc.pid))
-        xdotool("mousemove", "--sync", ix + iw // 2, iy + ih // 2)
-        xdotool("click", 3)
+        xdotool("mousemove", ix + iw // 2, iy + ih // 2, "click", 3)
         wait_for(lambda: set(viewable_windows(p.proc.pid)) - shown, 10, what="the tray menu")
         xdotool("key", "Up", "Return")
         self.assertEqual(p.proc.wait(15), 0, "Exit did not end the program")
@@ -68,7 +67,10 @@ class Tray(ProgramTest):
         cfg = configparser.ConfigParser(interpolation=None, strict=False)
         cfg.optionxform = str
         cfg.read_string(p.read("tessivar.ini"))
-        self.assertEqual(cfg.sections(), ["NOTE", "IP", "CALENDAR"], "the settings were saved")
+        # Rewritten at exit: the groups the program writes beside the one it was given.
+        self.assertEqual(sorted(cfg.sections()), ["CALENDAR", "IP", "NOTE"], "the settings were saved")
+        self.assertEqual(cfg["NOTE"]["OPACITY"], "192")
+        self.assertEqual(cfg["CALENDAR"]["SHOW_CALENDAR"], "0")
         rows = notes(p)
         self.assertEqual(len(rows), len(before_rows) + 1)
         saved = next(r for r in rows if r[0] == new_rows[0][0])
