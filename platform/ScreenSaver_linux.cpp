@@ -13,7 +13,7 @@ namespace {
 constexpr int kCallTimeoutMs = 3000;
 
 const char* const kFreedesktopName = "org.freedesktop.ScreenSaver";
-// The specification's path first, then the one older desktops use.
+// The freedesktop.org path first, then the one older desktops use.
 const char* const kFreedesktopPaths[] = {"/org/freedesktop/ScreenSaver", "/ScreenSaver"};
 const char* const kGnomeName = "org.gnome.SessionManager";
 const char* const kGnomePath = "/org/gnome/SessionManager";

@@ -86,7 +86,7 @@ CTray::CTray(MainController* owner, const wxString& shortcutFolder)
     // 3. The balloon, hidden until the pointer rests on the icon.
     balloon_ = new TaskBarBaloon(owner_);
 
-    // 4. The menu waits for the first right click.
+    // 4. The menu waits for the first right click; the icon for UpdateTrayIcon.
     iconEvents_->OnEmbeddedChanged([this](bool embedded) { OnEmbeddedChanged(embedded); });
     Bind(wxEVT_TIMER, &CTray::OnEmbedWait, this, embedWait_.GetId());
 }
