@@ -9,6 +9,7 @@
 #include "network/CIpInfo.h"
 #include "notes/NoteManager.h"
 #include "platform/DesktopPin.h"
+#include "tray/CTray.h"
 #include "platform/DefaultApplication.h"
 
 #include <wx/button.h>
@@ -95,6 +96,9 @@ DeskvioDialog::DeskvioDialog(wxWindow* parent) {
     ipInfo_->SetEndpoint(1, endpoint1_);
     ipInfo_->SetEndpoint(2, endpoint2_);
 
+    // 14.
+    tray_ = new CTray(this);
+
     // 15. The first tick runs at once.
     backgroundUpdate_ = new BackgroundUpdate(this, *ipInfo_);
     StartBackgroundTick();
@@ -116,6 +120,8 @@ DeskvioDialog::~DeskvioDialog() {
     updateTimer_->Stop();
     delete updateTimer_;
     updateTimer_ = nullptr;
+    delete tray_;
+    tray_ = nullptr;
     // A tick still running uses the IP information: let it end before that goes.
     backgroundUpdate_->Finish();
     delete ipInfo_;
@@ -301,6 +307,7 @@ void DeskvioDialog::CalendarToControls(const CalendarSettings& c, bool withShowS
 void DeskvioDialog::ShowMainWindows(bool atStartup) {
     if (atStartup) {
         Hide();
+        tray_->UpdateTrayIcon(referenceDay_.GetDay());
         noteStore_->ShowAllNotes();
         if (showCalendar_->GetValue()) calendar_->Show();
         return;
@@ -334,6 +341,7 @@ void DeskvioDialog::OnUpdateTimer(wxTimerEvent&) {
 
 void DeskvioDialog::OnDayChanged(wxCommandEvent& event) {
     referenceDay_ = BackgroundUpdate::ChangedDay(event);
+    tray_->UpdateTrayIcon(referenceDay_.GetDay());
     calendar_->ShowMonth(referenceDay_.GetYear(), referenceDay_.GetMonth() + 1);
 }
 
@@ -369,7 +377,35 @@ void DeskvioDialog::SelectPage(const wxString& title) {
     book_->SetSelection(0);
 }
 
-void DeskvioDialog::OnCommand(int) {}
+void DeskvioDialog::OnCommand(int id) {
+    const std::optional<TrayCommand> command = CTray::CommandFromId(id);
+    if (!command) return;
+    switch (*command) {
+    case TrayCommand::Settings:
+        ShowMainWindows(false);
+        break;
+    case TrayCommand::NewNote:
+        NewNote();
+        break;
+    case TrayCommand::DeleteAllNotes:
+        if (noteStore_) noteStore_->DeleteAllNotes();
+        break;
+    case TrayCommand::Help:
+        ShowHelp();
+        break;
+    case TrayCommand::About:
+        ShowAbout();
+        break;
+    case TrayCommand::Exit:
+        Close(true);
+        break;
+    case TrayCommand::TimeService:  // dialogs of their own, still to come
+    case TrayCommand::IpHelper:
+    case TrayCommand::ShowAllNotes:  // the tray handles these two itself
+    case TrayCommand::DisableScreenSaver:
+        break;
+    }
+}
 
 void DeskvioDialog::ShowAbout() {
     AboutDialog about(this);

@@ -11,6 +11,7 @@
 
 class BackgroundUpdate;
 class CalendarView;
+class CTray;
 class CIpInfo;
 class NoteManager;
 class wxButton;
@@ -100,6 +101,7 @@ private:
     NoteManager* noteStore_ = nullptr;
     CIpInfo* ipInfo_ = nullptr;
     CalendarView* calendar_ = nullptr;
+    CTray* tray_ = nullptr;
     BackgroundUpdate* backgroundUpdate_ = nullptr;
 
     wxString settingsPath_;
