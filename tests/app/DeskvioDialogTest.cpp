@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/clrpicker.h>
@@ -13,11 +14,18 @@
 #include <wx/fontpicker.h>
 #include <wx/radiobox.h>
 #include <wx/slider.h>
+#include <wx/socket.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
+#include <wx/modalhook.h>
+#include <wx/statbmp.h>
 #include <wx/treebook.h>
+#include <wx/utils.h>
+
+#include <array>
+#include <functional>
 
 using testsupport::ReadFileBytes;
 using testsupport::TempDir;
@@ -27,7 +35,10 @@ namespace {
 
 class DialogTest : public testing::Test {
 protected:
-    void SetUp() override { SetAppPaths({"tessivar", "Tessivar"}); }
+    void SetUp() override {
+        SetAppPaths({"tessivar", "Tessivar"});
+        wxSocketBase::Initialize();  // as the application does at start-up
+    }
 
     DeskvioDialog* Make() {
         dialog_ = new DeskvioDialog(nullptr);
@@ -171,4 +182,75 @@ TEST_F(DialogTest, address_page_lists_one_adapter_a_line) {
     EXPECT_FALSE(text.EndsWith("\n"));
     EXPECT_FALSE(text.EndsWith(" "));
     EXPECT_EQ(Find<wxTextCtrl>("ID_TEXTCTRL5")->GetValue(), "");
+}
+
+namespace {
+
+// Records and closes every modal dialog, so that nothing waits for a click.
+class ModalRecorder : public wxModalDialogHook {
+public:
+    ModalRecorder() { Register(); }
+    ~ModalRecorder() override { Unregister(); }
+    std::function<void(wxDialog*)> inspect;
+    int seen = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        ++seen;
+        if (inspect) inspect(dialog);
+        return wxID_OK;  // the dialog is not shown at all
+    }
+    void Exit(wxDialog*) override {}
+};
+
+}  // namespace
+
+TEST_F(DialogTest, about_box_shows_icon_title_and_version) {
+    Make();
+    ModalRecorder hook;
+    hook.inspect = [](wxDialog* about) {
+        EXPECT_EQ(about->GetTitle(), "About");
+        wxStaticBitmap* icon = nullptr;
+        wxArrayString labels;
+        for (wxWindow* child : about->GetChildren()) {
+            if (auto* b = dynamic_cast<wxStaticBitmap*>(child)) icon = b;
+            if (auto* t = dynamic_cast<wxStaticText*>(child)) labels.Add(t->GetLabel());
+        }
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->GetBitmap().GetSize(), wxSize(32, 32));
+        EXPECT_EQ(labels, wxArrayString(2, std::array<wxString, 2>{"Tessivar", "Version 1.0.5.32"}.data()));
+        EXPECT_NE(wxWindow::FindWindowByName("ID_BUTTON_OK", about), nullptr);
+    };
+    dialog_->ShowAbout();
+    EXPECT_EQ(hook.seen, 1);
+}
+
+TEST_F(DialogTest, update_reads_the_adapters_and_asks_the_service_for_the_internet_address) {
+    // The reference service on loopback, on a port it picks itself.
+    const wxString portFile = dir_.File("port");
+    const wxString log = dir_.File("requests.log");
+    const char* service[] = {"python3", TESSIVAR_IPSERVICE, "--port", "0", "--port-file",
+                             nullptr, "--log", nullptr, "--quiet", nullptr};
+    const std::string portArg = portFile.ToStdString(), logArg = log.ToStdString();
+    service[5] = portArg.c_str();
+    service[7] = logArg.c_str();
+    const long pid = wxExecute(const_cast<char**>(service), wxEXEC_ASYNC | wxEXEC_MAKE_GROUP_LEADER);
+    ASSERT_GT(pid, 0);
+    struct Stop {
+        long pid;
+        ~Stop() { wxKill(pid, wxSIGTERM, nullptr, wxKILL_CHILDREN); }
+    } stop{pid};
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !ReadFileBytes(portFile).empty(); }));
+    const std::string port = ReadFileBytes(portFile);
+
+    ASSERT_TRUE(WriteFileBytes("tessivar.ini", "[IP]\nEMAIL=me&you@example.org\nENDPOINT_1=http://127.0.0.1:" +
+                                                   wxString(port).Trim().ToStdString() + "\n"));
+    Make();
+    auto* update = Find<wxButton>("ID_BUTTON2");
+    wxCommandEvent click(wxEVT_BUTTON, update->GetId());
+    click.SetEventObject(update);
+    update->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(Find<wxTextCtrl>("ID_TEXTCTRL5")->GetValue(), "127.0.0.1");
+    const std::string requests = ReadFileBytes(log);
+    EXPECT_NE(requests.find("me&you@example.org"), std::string::npos) << requests;
 }
