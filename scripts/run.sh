@@ -29,6 +29,6 @@ exec "$top/tests/support/desktop-session.sh" --tray -- bash -c '
   import -window root "$0"
   echo "Tessivar is running on display $DISPLAY; screenshot saved to $0"
   echo "Press Ctrl+C to end it."
-  trap "kill -TERM $pid" INT TERM
-  wait $pid
+  trap "kill -TERM $pid 2>/dev/null" INT TERM
+  while kill -0 $pid 2>/dev/null; do wait $pid; done
 ' "$shot"

@@ -17,7 +17,14 @@ done
 
 work=$(mktemp -d)
 pids=()
+child=""
 cleanup() {
+  # The command first, given time to finish on the display (a program saves
+  # its state on SIGTERM), then the display and its helpers.
+  if [ -n "$child" ] && kill -0 "$child" 2>/dev/null; then
+    kill -TERM "$child" 2>/dev/null
+    for _ in $(seq 100); do kill -0 "$child" 2>/dev/null || break; sleep 0.1; done
+  fi
   for ((i=${#pids[@]}-1; i>=0; i--)); do kill "${pids[i]}" 2>/dev/null; done
   wait 2>/dev/null
   rm -rf "$work"
@@ -25,8 +32,10 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 143' TERM INT
 
+# The display and its helpers run in sessions of their own, so that a Ctrl+C
+# reaches only the command, which then still has its display to finish on.
 mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 read -r -t 20 num <"$work/display" || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$num"
@@ -41,13 +50,13 @@ wait_for() { # condition command, tenths of a second
 }
 
 if [ $wm = 1 ]; then
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  setsid openbox --sm-disable >"$work/openbox.log" 2>&1 &
   pids+=($!)
   wait_for sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' \
     || { echo "openbox did not start" >&2; exit 1; }
 fi
 if [ $tray = 1 ]; then
-  trayer --edge bottom --align right --widthtype request --height 32 \
+  setsid trayer --edge bottom --align right --widthtype request --height 32 \
          --SetDockType true --transparent false >"$work/trayer.log" 2>&1 &
   pids+=($!)
   wait_for sh -c 'xwininfo -root -tree | grep -q -i "panel"' \
