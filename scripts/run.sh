@@ -21,8 +21,9 @@ echo "No display: starting Tessivar on a virtual display (Xvfb) with openbox and
 exec "$top/tests/support/desktop-session.sh" --tray -- bash -c '
   ./tessivar &
   pid=$!
-  for i in $(seq 50); do
-    xdotool search --onlyvisible --pid $pid --name "" >/dev/null 2>&1 && break
+  # Wait for its windows (the calendar, the notes) before taking the picture.
+  for i in $(seq 75); do
+    xdotool search --onlyvisible --classname "^tessivar$" >/dev/null 2>&1 && break
     sleep 0.2
   done
   sleep 1
