@@ -47,67 +47,57 @@ wxBEGIN_EVENT_TABLE(DeskvioDialog, wxDialog)
 wxEND_EVENT_TABLE()
 
 DeskvioDialog::DeskvioDialog(wxWindow* parent) {
-    // 1. Caption only: no system menu and no close box.
+    // Caption only: no system menu and no close box.
     Create(parent, wxID_ANY, GetAppPaths().title, wxDefaultPosition, wxDefaultSize, wxCAPTION,
            "wxID_ANY");
     SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
     noteFont_ = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
 
-    // 2. Pages and controls.
     BuildPages();
 
-    // 3. Picture archive and the dialog's icon.
+    // The picture archive first: every window below takes its pictures from it.
     RegisterAppArchive();
     wxIcon icon;
     icon.CopyFromBitmap(wxBitmap(LoadImage(resourceBase, "Deskvio.ico")));
     SetIcon(icon);
 
-    // 4. File names, relative to the working directory.
+    // File names, relative to the working directory.
     settingsPath_ = GetAppPaths().baseName + ".ini";
     databasePath_ = GetAppPaths().baseName + ".db";
 
-    // 5.-6.
     ResetToDefaults();
     if (!wxFileName::FileExists(settingsPath_)) {
         const int fd = ::open(settingsPath_.fn_str(), O_CREAT | O_WRONLY, 0666);
         if (fd >= 0) ::close(fd);
     }
 
-    // 7.
     calendar_ = new CalendarView(this);
 
-    // 8.-9.
     referenceDay_ = wxDateTime::Today();
     FillMonthChoice();
 
-    // 10.
     calendarChanged_ = true;
     LoadSettings();
 
-    // 11.
     if (!wxFileName::DirExists("ShortcutMenu"))
         wxFileName::Mkdir("ShortcutMenu", 0777);
 
-    // 12.
     noteStore_ = new NoteManager(*this, databasePath_);
 
-    // 13. The adapters are read at once.
+    // Reads the adapters at once.
     ipInfo_ = new CIpInfo;
     ipInfo_->SetEndpoint(1, endpoint1_);
     ipInfo_->SetEndpoint(2, endpoint2_);
 
-    // 14.
     tray_ = new CTray(this);
 
-    // 15. The first tick runs at once.
+    // The first background tick runs at once.
     backgroundUpdate_ = new BackgroundUpdate(this, *ipInfo_);
     StartBackgroundTick();
 
-    // 16.
     updateTimer_ = new wxTimer(this);
     updateTimer_->Start(timerInterval_, wxTIMER_CONTINUOUS);
 
-    // 17.
     SetTitle(GetAppPaths().title);
 
     updateButton_->Bind(wxEVT_BUTTON, &DeskvioDialog::OnUpdateAddresses, this);
