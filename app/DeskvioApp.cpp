@@ -21,11 +21,11 @@ bool DeskvioApp::OnInit() {
     // First of all, so that a session ending during start-up is not lost.
     HandleTerminationSignals(&DeskvioApp::OnTerminationSignal);
 
-    // 1. The base name names every file of the program.
+    // The base name names every file of the program.
     AppPaths paths;
     paths.baseName = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetName();
 
-    // 2. Chinese texts through the catalogue named after the program.
+    // Chinese texts through the catalogue named after the program.
     {
         wxLogNull quiet;  // a missing locale or catalogue leaves the English texts
         locale_.Init(wxLANGUAGE_CHINESE_SIMPLIFIED, wxLOCALE_DONT_LOAD_DEFAULT);
@@ -34,16 +34,13 @@ bool DeskvioApp::OnInit() {
         locale_.AddCatalog(paths.baseName);
     }
 
-    // 3.
     paths.title = _("Tessivar");
     SetAppDisplayName(paths.title);
     SetAppPaths(paths);
 
-    // 4.
     wxSocketBase::Initialize();
     wxInitAllImageHandlers();
 
-    // 5.-6.
     mainDialog = new DeskvioDialog(nullptr);
     SetTopWindow(mainDialog);
     mainDialog->ShowMainWindows(true);
