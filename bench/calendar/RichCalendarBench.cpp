@@ -4,23 +4,19 @@
 // run_rich_calendar_bench).
 #include "calendar/wxRichCalendar.h"
 
+#include "GuiBench.h"
+
 #include <benchmark/benchmark.h>
 
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
 
 #include <memory>
 
 namespace {
-
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
 
 void ShowLayoutPaint(benchmark::State& state) {
     auto* frame = new wxFrame(nullptr, wxID_ANY, wxEmptyString);
@@ -49,26 +45,14 @@ BENCHMARK(ShowLayoutPaint)->Arg(0)->Arg(1)->ArgName("style")->Unit(benchmark::kM
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    wxApp::SetInstance(new BenchApp);
-    if (!wxEntryStart(argc, argv)) {
-        fprintf(stderr, "cannot start the GUI: is DISPLAY set?\n");
-        return 2;
-    }
-    wxTheApp->CallOnInit();
-    int rc = 0;
-    {
+    return benchsupport::RunGuiBenchmarks(argc, argv, [] {
         // The product runs in Chinese; names and lunar texts are measured as shown.
         wxLocale locale;
         if (!locale.Init(wxLANGUAGE_CHINESE_SIMPLIFIED, wxLOCALE_DONT_LOAD_DEFAULT)) {
             fprintf(stderr, "the zh_CN.UTF-8 locale is missing\n");
-            rc = 2;
-        } else {
-            benchmark::RunSpecifiedBenchmarks();
+            return 2;
         }
-    }
-    benchmark::Shutdown();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return rc;
+        benchmark::RunSpecifiedBenchmarks();
+        return 0;
+    });
 }

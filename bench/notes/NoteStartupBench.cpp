@@ -2,10 +2,12 @@
 // database of N rows until every note window is on the screen, and the
 // store's destruction, in which every window saves itself. Needs a display:
 // run it with the target run_notes_startup_bench.
-#include "app/MainController.h"
 #include "notes/NoteDatabase.h"
 #include "notes/NoteManager.h"
 #include "notes/SimpleNoteDlg.h"
+
+#include "FakeController.h"
+#include "GuiBench.h"
 
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
@@ -13,8 +15,6 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/filename.h>
-#include <wx/init.h>
-#include <wx/settings.h>
 #include <wx/utils.h>
 
 #include <chrono>
@@ -24,32 +24,14 @@
 
 namespace {
 
-class BenchApp : public wxApp {
+// The note appearance the benchmark has always measured: opaque, black text.
+class QuietController : public FakeController {
 public:
-    bool OnInit() override { return true; }
-};
-
-class QuietController : public MainController {
-public:
-    void ShowMainWindows(bool) override {}
-    void BringAllToFront() override {}
-    void RaiseAllNotes() override {}
-    void NewNote() override {}
-    void SelectPage(const wxString&) override {}
-    void OnCommand(int) override {}
-    void ShowAbout() override {}
-    bool PinToDesktop(wxTopLevelWindow*, bool, int) override { return true; }
-    wxColour NoteBgColour() const override { return wxColour(255, 255, 160); }
-    wxColour NoteFgColour() const override { return *wxBLACK; }
-    wxFont NoteFont() const override { return wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT); }
-    int NoteOpacity() const override { return 255; }
-    int CalendarOpacity() const override { return 255; }
-    void SetCalendarEmbedToggle(bool) override {}
-    bool IsCalendarShown() const override { return false; }
-    bool ShowLocalIp() const override { return true; }
-    bool ShowInternetIp() const override { return true; }
-    bool ShowMac() const override { return true; }
-    CIpInfo* IpInfo() override { return nullptr; }
+    QuietController() {
+        noteFg = *wxBLACK;
+        noteOpacity = 255;
+        calendarShown = false;
+    }
 };
 
 void Pump() {
@@ -116,17 +98,4 @@ BENCHMARK(SaveAllOnExit)->Arg(200)->ArgName("notes")->Unit(benchmark::kMilliseco
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    wxApp::SetInstance(new BenchApp);
-    if (!wxEntryStart(argc, argv)) {
-        fprintf(stderr, "cannot start the GUI: is DISPLAY set?\n");
-        return 2;
-    }
-    wxTheApp->CallOnInit();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::RunGuiBenchmarks(argc, argv); }

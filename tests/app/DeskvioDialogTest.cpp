@@ -3,6 +3,7 @@
 #include "app/DeskvioDialog.h"
 #include "app/ResourceArchive.h"
 
+#include "ModalRecorder.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,14 +20,13 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
-#include <wx/modalhook.h>
 #include <wx/statbmp.h>
 #include <wx/treebook.h>
 #include <wx/utils.h>
 
 #include <array>
-#include <functional>
 
+using testsupport::ModalRecorder;
 using testsupport::ReadFileBytes;
 using testsupport::TempDir;
 using testsupport::WriteFileBytes;
@@ -184,30 +184,9 @@ TEST_F(DialogTest, address_page_lists_one_adapter_a_line) {
     EXPECT_EQ(Find<wxTextCtrl>("ID_TEXTCTRL5")->GetValue(), "");
 }
 
-namespace {
-
-// Records and closes every modal dialog, so that nothing waits for a click.
-class ModalRecorder : public wxModalDialogHook {
-public:
-    ModalRecorder() { Register(); }
-    ~ModalRecorder() override { Unregister(); }
-    std::function<void(wxDialog*)> inspect;
-    int seen = 0;
-
-protected:
-    int Enter(wxDialog* dialog) override {
-        ++seen;
-        if (inspect) inspect(dialog);
-        return wxID_OK;  // the dialog is not shown at all
-    }
-    void Exit(wxDialog*) override {}
-};
-
-}  // namespace
-
 TEST_F(DialogTest, about_box_shows_icon_title_and_version) {
     Make();
-    ModalRecorder hook;
+    ModalRecorder hook;  // the dialog is not shown at all
     hook.inspect = [](wxDialog* about) {
         EXPECT_EQ(about->GetTitle(), "About");
         wxStaticBitmap* icon = nullptr;
@@ -222,7 +201,7 @@ TEST_F(DialogTest, about_box_shows_icon_title_and_version) {
         EXPECT_NE(wxWindow::FindWindowByName("ID_BUTTON_OK", about), nullptr);
     };
     dialog_->ShowAbout();
-    EXPECT_EQ(hook.seen, 1);
+    EXPECT_EQ(hook.shown.size(), 1u);
 }
 
 TEST_F(DialogTest, update_reads_the_adapters_and_asks_the_service_for_the_internet_address) {

@@ -4,7 +4,6 @@
 // the desktop (xprop), sizes and places.
 #include "calendar/CalendarView.h"
 
-#include "app/MainController.h"
 #include "app/Settings.h"
 #include "calendar/wxRichCalendar.h"
 #include "calendar/wxSimpleGrid.h"
@@ -12,6 +11,8 @@
 #include "platform/DesktopPin.h"
 
 #include "ChineseLocale.h"
+#include "FakeController.h"
+#include "ModalRecorder.h"
 #include "PixelProbe.h"
 #include "TestSupport.h"
 #include "tests/platform/X11Probe.h"
@@ -22,8 +23,6 @@
 
 #include <wx/display.h>
 #include <wx/menu.h>
-#include <wx/modalhook.h>
-#include <wx/msgdlg.h>
 #include <wx/mstream.h>
 #include <wx/settings.h>
 #include <wx/weakref.h>
@@ -36,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+using testsupport::ModalRecorder;
 using testsupport::PumpEvents;
 using testsupport::WaitFor;
 
@@ -43,66 +43,12 @@ namespace {
 
 // The main controller as the calendar window sees it. Pinning goes to the
 // real platform layer, so that the window manager's view can be checked.
-class RecordingController : public MainController {
+class RecordingController : public FakeController {
 public:
-    struct Pin {
-        wxTopLevelWindow* window;
-        bool pin;
-        int alpha;
-    };
-
-    void ShowMainWindows(bool atStartup) override {
-        calls.push_back(atStartup ? "ShowMainWindows(true)" : "ShowMainWindows(false)");
-    }
-    void BringAllToFront() override { calls.push_back("BringAllToFront"); }
-    void RaiseAllNotes() override { calls.push_back("RaiseAllNotes"); }
-    void NewNote() override { calls.push_back("NewNote"); }
-    void SelectPage(const wxString& title) override {
-        calls.push_back("SelectPage(" + title.ToStdString() + ")");
-    }
-    void OnCommand(int) override { calls.push_back("OnCommand"); }
-    void ShowAbout() override { calls.push_back("ShowAbout"); }
     bool PinToDesktop(wxTopLevelWindow* window, bool pin, int alpha) override {
-        pins.push_back({window, pin, alpha});
+        FakeController::PinToDesktop(window, pin, alpha);
         return ::PinToDesktop(window, pin, alpha);
     }
-    wxColour NoteBgColour() const override { return *wxYELLOW; }
-    wxColour NoteFgColour() const override { return *wxBLACK; }
-    wxFont NoteFont() const override { return wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT); }
-    int NoteOpacity() const override { return 192; }
-    int CalendarOpacity() const override { return opacity; }
-    void SetCalendarEmbedToggle(bool on) override { toggles.push_back(on); }
-    bool IsCalendarShown() const override { return true; }
-    bool ShowLocalIp() const override { return true; }
-    bool ShowInternetIp() const override { return true; }
-    bool ShowMac() const override { return true; }
-    CIpInfo* IpInfo() override { return nullptr; }
-
-    std::vector<std::string> calls;
-    std::vector<Pin> pins;
-    std::vector<bool> toggles;
-    int opacity = 255;
-};
-
-// Answers every modal dialog at once and remembers message boxes.
-class DialogRecorder : public wxModalDialogHook {
-public:
-    DialogRecorder() { Register(); }
-    ~DialogRecorder() override { Unregister(); }
-    struct Shown {
-        wxString message, caption;
-    };
-    std::vector<Shown> shown;
-
-protected:
-    int Enter(wxDialog* dialog) override {
-        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
-            shown.push_back({box->GetMessage(), box->GetCaption()});
-        else
-            shown.push_back({"<not a message box>", wxString()});
-        return wxID_OK;
-    }
-    void Exit(wxDialog*) override {}
 };
 
 // Puts the composition test back however the test ends.
@@ -348,7 +294,7 @@ TEST_F(CalendarViewTest, DraggingFromTitleHeaderOrADayMovesTheWindow) {
 }
 
 TEST_F(CalendarViewTest, ClicksAndDoubleClicksStillReachTheMonthControl) {
-    DialogRecorder dialogs;
+    ModalRecorder dialogs;
     const wxPoint origin = view->GetPlace();
     const int row = 1 + 2 * kWeek, column = 3;
     PointerTo(CellCentre(row, column));
@@ -439,7 +385,7 @@ TEST_F(CalendarViewTest, CopyOffersThePictureAndTheExactTextToOtherPrograms) {
 }
 
 TEST_F(CalendarViewTest, EmbedToDesktopPinsAndTheCheckMarkAndToggleFollow) {
-    controller.opacity = 128;
+    controller.calendarOpacity = 128;
     MenuProbe probe(view);
 
     SendMenuCommand(view, CalendarView::ID_MENU_EMBED, true);
@@ -448,7 +394,7 @@ TEST_F(CalendarViewTest, EmbedToDesktopPinsAndTheCheckMarkAndToggleFollow) {
     EXPECT_TRUE(controller.pins[0].pin);
     EXPECT_EQ(controller.pins[0].alpha, 128);
     EXPECT_TRUE(view->IsEmbedded());
-    EXPECT_EQ(controller.toggles, std::vector<bool>{true});
+    EXPECT_EQ(controller.embedToggles, std::vector<bool>{true});
     EXPECT_TRUE(WaitFor([&] { return PinnedAsTheWindowManagerSeesIt(); }));
     EXPECT_TRUE(WaitFor([&] { return HasOpacity(128); }));
     ASSERT_TRUE(probe.RightClickAt(CellCentre(1 + kWeek, 3)));
@@ -456,7 +402,7 @@ TEST_F(CalendarViewTest, EmbedToDesktopPinsAndTheCheckMarkAndToggleFollow) {
 
     SendMenuCommand(view, CalendarView::ID_MENU_EMBED, false);
     EXPECT_FALSE(view->IsEmbedded());
-    EXPECT_EQ(controller.toggles, (std::vector<bool>{true, false}));
+    EXPECT_EQ(controller.embedToggles, (std::vector<bool>{true, false}));
     ASSERT_EQ(controller.pins.size(), 2u);
     EXPECT_FALSE(controller.pins[1].pin);
     EXPECT_TRUE(WaitFor([&] { return ReleasedAsTheWindowManagerSeesIt(); }));
@@ -467,7 +413,7 @@ TEST_F(CalendarViewTest, EmbedToDesktopPinsAndTheCheckMarkAndToggleFollow) {
 // Pinned with opacity 0 only the background becomes see-through; the slider
 // moved to 0 while pinned shows the same.
 TEST_F(CalendarViewTest, PinnedWithOpacityZeroTheBackgroundGoesAndTheContentStays) {
-    controller.opacity = 0;
+    controller.calendarOpacity = 0;
     view->SetEmbedded(true);
     ASSERT_TRUE(view->IsEmbedded());
     const wxPoint background(1, 1);
@@ -492,16 +438,16 @@ TEST_F(CalendarViewTest, RefusedEmbeddingKeepsTheOldStateAndShowsTheMessage) {
         SCOPED_TRACE(before ? "pinned before" : "free before");
         view->SetEmbedded(before);
         ASSERT_EQ(view->IsEmbedded(), before);
-        controller.toggles.clear();
+        controller.embedToggles.clear();
 
         CompositionOn composition;
-        DialogRecorder dialogs;
+        ModalRecorder dialogs;
         SendMenuCommand(view, CalendarView::ID_MENU_EMBED, true);
         ASSERT_EQ(dialogs.shown.size(), 1u);
         EXPECT_EQ(dialogs.shown[0].message, "Please disable AERO theme before pinning to desktop");
         EXPECT_EQ(dialogs.shown[0].caption, "Message");
         EXPECT_EQ(view->IsEmbedded(), before);
-        EXPECT_TRUE(controller.toggles.empty());
+        EXPECT_TRUE(controller.embedToggles.empty());
         PumpEvents();
         EXPECT_TRUE(before ? PinnedAsTheWindowManagerSeesIt() : ReleasedAsTheWindowManagerSeesIt());
 
@@ -689,10 +635,10 @@ TEST(CalendarViewStartUp, SettingsAppliedBeforeTheFirstShowGiveTheShownWindowIts
     for (bool embed : {false, true}) {
         SCOPED_TRACE(embed ? "pinned" : "free");
         RecordingController controller;
-        controller.opacity = 192;
+        controller.calendarOpacity = 192;
         wxWeakRef<CalendarView> view = new CalendarView(&controller);
         CalendarSettings s = Settings::Defaults(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT)).calendar;
-        s.opacity = controller.opacity;
+        s.opacity = controller.calendarOpacity;
         view->ApplySettings(s);
         view->SetEmbedded(false);
         if (embed)

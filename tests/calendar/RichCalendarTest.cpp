@@ -7,14 +7,13 @@
 #include "calendar/wxStatic.h"
 
 #include "ChineseLocale.h"
+#include "ModalRecorder.h"
 #include "PixelProbe.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
-#include <wx/modalhook.h>
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/uiaction.h>
 
@@ -26,27 +25,6 @@
 namespace {
 
 wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
-
-// Answers every modal dialog at once and remembers message boxes.
-class DialogRecorder : public wxModalDialogHook {
-public:
-    DialogRecorder() { Register(); }
-    ~DialogRecorder() override { Unregister(); }
-    struct Shown {
-        wxString message, caption;
-    };
-    std::vector<Shown> shown;
-
-protected:
-    int Enter(wxDialog* dialog) override {
-        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
-            shown.push_back({box->GetMessage(), box->GetCaption()});
-        else
-            shown.push_back({"<not a message box>", wxString()});
-        return wxID_OK;
-    }
-    void Exit(wxDialog*) override {}
-};
 
 const wxColour kWindowBackground(254, 254, 254);
 
@@ -435,7 +413,7 @@ TEST_F(RichCalendarMouseTest, presses_on_titles_and_grid_reach_the_month_control
 }
 
 TEST_F(RichCalendarMouseTest, double_click_shows_the_day_number_of_visible_cells) {
-    DialogRecorder dialogs;
+    testsupport::ModalRecorder dialogs;
     // Third line of 14 February 2015 (week 2, Saturday).
     sim_.MouseMove(ScreenPointOfCell(DayRow(2) + 2, 6));
     sim_.MouseDblClick();

@@ -3,13 +3,14 @@
 #include "notes/SimpleNoteDlg.h"
 
 #include "FakeController.h"
+#include "LogCapture.h"
+#include "ModalRecorder.h"
 #include "SqliteTool.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/display.h>
-#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
@@ -17,36 +18,11 @@
 
 #include <memory>
 
+using testsupport::ModalRecorder;
 using testsupport::TempDir;
 using testsupport::WaitFor;
 
 namespace {
-
-// Answers every modal dialog without showing it and remembers what it asked.
-class DialogAnswer : public wxModalDialogHook {
-public:
-    explicit DialogAnswer(int answer) : answer_(answer) { Register(); }
-    ~DialogAnswer() override { Unregister(); }
-
-    int Enter(wxDialog* dialog) override {
-        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
-            captions.push_back(box->GetCaption());
-            messages.push_back(box->GetMessage());
-            yesNo = (box->GetMessageDialogStyle() & wxYES_NO) == wxYES_NO;
-            noDefault = (box->GetMessageDialogStyle() & wxNO_DEFAULT) != 0;
-        }
-        return answer_;
-    }
-    void Exit(wxDialog*) override {}
-
-    std::vector<wxString> captions;
-    std::vector<wxString> messages;
-    bool yesNo = false;
-    bool noDefault = false;
-
-private:
-    int answer_;
-};
 
 wxString WrapperMessage(int code, const char* message) {
     return wxSQLite3Exception::ErrorCodeAsString(code) + wxString::Format("[%d]: ", code) + message;
@@ -89,13 +65,13 @@ TEST_F(NoteManagerTest, FirstStartCreatesTheDatabaseAndShowsTheFirstNote) {
     EXPECT_EQ(note->GetSize(), wxSize(200, 200));
     EXPECT_EQ(note->GetNoteIndex(), 1);
     EXPECT_FALSE(note->IsEmbedDesktop());
-    EXPECT_EQ(note->GetBackgroundColour(), controller.bg);
-    EXPECT_EQ(note->GetForegroundColour(), controller.fg);
+    EXPECT_EQ(note->GetBackgroundColour(), controller.noteBg);
+    EXPECT_EQ(note->GetForegroundColour(), controller.noteFg);
     // The embed state is applied at once with the note opacity.
     ASSERT_EQ(controller.pins.size(), 1u);
     EXPECT_EQ(controller.pins[0].window, note);
     EXPECT_FALSE(controller.pins[0].pin);
-    EXPECT_EQ(controller.pins[0].alpha, controller.opacity);
+    EXPECT_EQ(controller.pins[0].alpha, controller.noteOpacity);
 
     EXPECT_EQ(Sql(path, "SELECT note_index, win_x, win_y, win_width, win_hight, embeddesktop, note_txt FROM note"),
               "1|50|50|200|200|0|Please input...");
@@ -116,7 +92,7 @@ TEST_F(NoteManagerTest, ADatabaseWithoutTheTableLogsOneErrorAndIsNotRepaired) {
 
 TEST_F(NoteManagerTest, NoFirstNoteComesBackAfterAllNotesWereDeleted) {
     Store().ShowAllNotes();
-    DialogAnswer yes(wxID_YES);
+    ModalRecorder yes(wxID_YES);
     ASSERT_TRUE(Store().DeleteAllNotes());
     EndStore();
 
@@ -176,14 +152,15 @@ TEST_F(NoteManagerTest, ShowAllNotesAgainOnlyShowsTheOpenWindows) {
 TEST_F(NoteManagerTest, AnsweringNoToDeleteAllChangesNothing) {
     Store().ShowAllNotes();
     Store().NewNote(320, 240);
-    DialogAnswer no(wxID_NO);
+    ModalRecorder no(wxID_NO);
 
     EXPECT_FALSE(Store().DeleteAllNotes());
-    ASSERT_EQ(no.captions.size(), 1u);
-    EXPECT_EQ(no.captions[0], "Delete all notes");
-    EXPECT_EQ(no.messages[0], "Delete all notes! Confirm?");
-    EXPECT_TRUE(no.yesNo);
-    EXPECT_TRUE(no.noDefault);
+    ASSERT_EQ(no.shown.size(), 1u);
+    EXPECT_TRUE(no.shown[0].messageBox);
+    EXPECT_EQ(no.shown[0].caption, "Delete all notes");
+    EXPECT_EQ(no.shown[0].message, "Delete all notes! Confirm?");
+    EXPECT_EQ(no.shown[0].style & wxYES_NO, wxYES_NO);
+    EXPECT_TRUE(no.shown[0].style & wxNO_DEFAULT);
 
     testsupport::PumpEvents();
     EXPECT_EQ(Store().Notes().size(), 2u);
@@ -196,7 +173,7 @@ TEST_F(NoteManagerTest, DeleteAllRemovesEveryWindowAndRow) {
     Store().NewNote(320, 240);
     wxWeakRef<SimpleNoteDlg> first = Store().Notes()[0];
     wxWeakRef<SimpleNoteDlg> second = Store().Notes()[1];
-    DialogAnswer yes(wxID_YES);
+    ModalRecorder yes(wxID_YES);
 
     EXPECT_TRUE(Store().DeleteAllNotes());
     EXPECT_TRUE(Store().Notes().empty());
@@ -250,7 +227,7 @@ TEST_F(NoteManagerTest, NewNoteIsCentredAndPlacedOnlyWhenItCloses) {
     EXPECT_NEAR(rect.y + rect.height / 2, screen.y + screen.height / 2, 1);
     EXPECT_EQ(note->GetNoteIndex(), 2);
     EXPECT_EQ(note->GetNoteManager(), store.get());
-    EXPECT_EQ(note->GetBackgroundColour(), controller.bg);
+    EXPECT_EQ(note->GetBackgroundColour(), controller.noteBg);
 
     EXPECT_EQ(Sql(path, "SELECT win_x, win_y, win_width, win_hight, embeddesktop, note_txt "
                         "FROM note WHERE note_index = 2"),
@@ -293,7 +270,7 @@ TEST_F(NoteManagerTest, EmbeddedNotesAskToBePinnedAndKeepTheFlagWhenRefused) {
     Store().ShowAllNotes();
     ASSERT_EQ(controller.pins.size(), 1u);
     EXPECT_TRUE(controller.pins[0].pin);
-    EXPECT_EQ(controller.pins[0].alpha, controller.opacity);
+    EXPECT_EQ(controller.pins[0].alpha, controller.noteOpacity);
     EXPECT_TRUE(Store().Notes()[0]->IsEmbedDesktop());
     EndStore();
     EXPECT_EQ(Sql(path, "SELECT embeddesktop FROM note"), "1");
@@ -324,7 +301,7 @@ TEST_F(NoteManagerTest, AppearanceReachesEveryWindow) {
     Store().ShowAllNotes();
     Store().NewNote(320, 240);
     const wxColour bg(200, 230, 255), fg(128, 0, 0);
-    wxFont font = controller.font;
+    wxFont font = controller.noteFont;
     font.SetPointSize(font.GetPointSize() + 6);
     Store().SetAllNotesBgColour(bg);
     Store().SetAllNotesFgColour(fg);
@@ -362,7 +339,7 @@ TEST_F(NoteManagerTest, UpdateErrorsAreLoggedUnderTheirOperationsNames) {
     }
 
     {
-        DialogAnswer yes(wxID_YES);
+        ModalRecorder yes(wxID_YES);
         EXPECT_FALSE(Store().DeleteAllNotes());
     }
     ASSERT_EQ(log.entries.size(), std::size(names) + 1);

@@ -222,10 +222,10 @@ TEST_F(SimpleNoteDlgTest, EmbedAsksTheControllerAndKeepsTheRequestedState) {
     ASSERT_EQ(controller.pins.size(), 1u);
     EXPECT_EQ(controller.pins[0].window, note);
     EXPECT_TRUE(controller.pins[0].pin);
-    EXPECT_EQ(controller.pins[0].alpha, controller.opacity);
+    EXPECT_EQ(controller.pins[0].alpha, controller.noteOpacity);
     EXPECT_TRUE(note->IsEmbedDesktop());
 
-    controller.opacity = 0;
+    controller.noteOpacity = 0;
     SendMenuCommand(note, SimpleNoteDlg::ID_MENU_EMBED, false);
     ASSERT_EQ(controller.pins.size(), 2u);
     EXPECT_FALSE(controller.pins[1].pin);
@@ -311,15 +311,15 @@ TEST_F(SimpleNoteDlgTest, DraggingTheTitleMovesTheNote) {
 TEST_F(SimpleNoteDlgTest, AppearanceChangesReachTheTextAndLaterTyping) {
     wxTextCtrl* text = note->GetTextCtrl();
     const wxColour bg(210, 240, 200), fg(150, 20, 20);
-    wxFont font = controller.font;
+    wxFont font = controller.noteFont;
     font.SetPointSize(font.GetPointSize() + 8);
     font.SetWeight(wxFONTWEIGHT_BOLD);
 
     for (const wxString& content : {wxString(""), wxString("a"), wxString("hello there")}) {
         SCOPED_TRACE(content.ToStdString());
-        note->SetNoteBgColour(controller.bg);
-        note->SetNoteFgColour(controller.fg);
-        note->SetNoteFont(controller.font);
+        note->SetNoteBgColour(controller.noteBg);
+        note->SetNoteFgColour(controller.noteFg);
+        note->SetNoteFont(controller.noteFont);
         note->SetNoteText(content);
 
         note->SetNoteBgColour(bg);

@@ -4,19 +4,19 @@
 #include "platform/ScreenPlacement.h"
 #include "platform/WindowTransparency.h"
 
+#include "ModalRecorder.h"
 #include "TestSupport.h"
 #include "X11Probe.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
-#include <wx/modalhook.h>
-#include <wx/msgdlg.h>
 
 #include <cmath>
 #include <memory>
 #include <vector>
 
+using testsupport::ModalRecorder;
 using testsupport::PumpEvents;
 using testsupport::WaitFor;
 using x11probe::NetWmState;
@@ -75,28 +75,6 @@ void HideWithdrawn(wxFrame* frame, unsigned long xid) {
     frame->Hide();
     EXPECT_TRUE(WaitFor([&] { return !x11probe::IsManaged(xid); }));
 }
-
-// Records message boxes instead of showing them.
-class MessageRecorder : public wxModalDialogHook {
-public:
-    struct Box {
-        wxString caption, message;
-        long style;
-    };
-    MessageRecorder() { Register(); }
-    ~MessageRecorder() override { Unregister(); }
-    std::vector<Box> boxes;
-
-protected:
-    int Enter(wxDialog* dialog) override {
-        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
-        if (!box)
-            return wxID_NONE;
-        boxes.push_back({box->GetTitle(), box->GetMessage(), box->GetMessageDialogStyle()});
-        return wxID_OK;
-    }
-    void Exit(wxDialog*) override {}
-};
 
 // Composition "on" for one test.
 struct CompositionOn {
@@ -197,27 +175,28 @@ TEST(DesktopPin, opacity_zero_while_pinning_keys_out_the_background_instead) {
 TEST(DesktopPin, composition_on_refuses_with_the_message_and_keeps_the_state) {
     FramePtr frame = MakeFrame(wxBORDER_NONE | wxFRAME_TOOL_WINDOW);
     const unsigned long xid = ShowManaged(frame.get());
-    MessageRecorder recorder;
+    ModalRecorder recorder;
     CompositionOn composition;
 
     EXPECT_FALSE(PinToDesktop(frame.get(), true, 128));
-    ASSERT_EQ(recorder.boxes.size(), 1u);
-    EXPECT_EQ(recorder.boxes[0].caption, "Message");
-    EXPECT_EQ(recorder.boxes[0].message, "Please disable AERO theme before pinning to desktop");
-    EXPECT_EQ(recorder.boxes[0].style & (wxOK | wxCANCEL | wxYES_NO), wxOK);
-    EXPECT_TRUE(recorder.boxes[0].style & wxICON_INFORMATION);
+    ASSERT_EQ(recorder.shown.size(), 1u);
+    EXPECT_TRUE(recorder.shown[0].messageBox);
+    EXPECT_EQ(recorder.shown[0].caption, "Message");
+    EXPECT_EQ(recorder.shown[0].message, "Please disable AERO theme before pinning to desktop");
+    EXPECT_EQ(recorder.shown[0].style & (wxOK | wxCANCEL | wxYES_NO), wxOK);
+    EXPECT_TRUE(recorder.shown[0].style & wxICON_INFORMATION);
     EXPECT_FALSE(IsPinnedToDesktop(frame.get()));
     // The transparency of the request stays applied.
     EXPECT_TRUE(WaitFor([&] { return WindowOpacity(xid) == OpacityValue(128); }));
 
     // Every request asks again; opacity 0 still sets the colour key.
     EXPECT_FALSE(PinToDesktop(frame.get(), true, 0));
-    EXPECT_EQ(recorder.boxes.size(), 2u);
+    EXPECT_EQ(recorder.shown.size(), 2u);
     EXPECT_TRUE(HasWindowColourKey(frame.get()));
 
     // Releasing never asks.
     EXPECT_TRUE(PinToDesktop(frame.get(), false, 255));
-    EXPECT_EQ(recorder.boxes.size(), 2u);
+    EXPECT_EQ(recorder.shown.size(), 2u);
     PumpEvents(std::chrono::milliseconds(200));
     EXPECT_EQ(NetWmState(xid).count("_NET_WM_STATE_BELOW"), 0u);
 }
@@ -228,10 +207,10 @@ TEST(DesktopPin, a_refusal_leaves_a_pinned_window_pinned) {
     ASSERT_TRUE(PinToDesktop(frame.get(), true, 255));
     ASSERT_TRUE(WaitFor([&] { return IsPinned(xid); }));
 
-    MessageRecorder recorder;
+    ModalRecorder recorder;
     CompositionOn composition;
     EXPECT_FALSE(PinToDesktop(frame.get(), true, 255));
-    EXPECT_EQ(recorder.boxes.size(), 1u);
+    EXPECT_EQ(recorder.shown.size(), 1u);
     EXPECT_TRUE(IsPinnedToDesktop(frame.get()));
     PumpEvents(std::chrono::milliseconds(100));
     EXPECT_TRUE(IsPinned(xid));

@@ -4,7 +4,7 @@
 // and a real pointer.
 #include "tray/TaskBarBaloon.h"
 
-#include "BalloonFakeController.h"
+#include "FakeController.h"
 #include "TestSupport.h"
 #include "network/CIpInfo.h"
 
@@ -181,7 +181,7 @@ protected:
     }
 
     const wxPoint restingPointer_{900, 700};
-    BalloonFakeController controller_;
+    FakeController controller_;
     TaskBarBaloon* balloon_ = nullptr;
     int ticks_ = 0;
 };
