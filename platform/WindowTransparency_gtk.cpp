@@ -1,5 +1,7 @@
 #include "platform/WindowTransparency.h"
 
+#include <wx/app.h>
+
 #include <wx/colour.h>
 #include <wx/debug.h>
 #include <wx/event.h>
@@ -160,6 +162,17 @@ public:
 
     ~ColourKeyShape() override { DisconnectClock(); }
 
+    /// Stops all work for the window; the object itself goes at the next idle
+    /// time, so that its event bindings are not taken out of a window's
+    /// handler table while that window may be dispatching an event (an
+    /// "Embed to desktop" command releases and pins again in one handler).
+    void Retire() {
+        DisconnectClock();
+        pending_ = false;
+        window_ = nullptr;
+        wxTheApp->ScheduleForDestruction(this);
+    }
+
     void SetKey(const wxColour& key) {
         key_ = key;
         Schedule();
@@ -280,9 +293,11 @@ ColourKeyShape* FindShape(const wxTopLevelWindow* window) {
 
 void ClearColourKey(wxTopLevelWindow* window) {
     GtkWidget* widget = NativeWidget(window);
-    if (!widget || !FindShape(window))
+    ColourKeyShape* shape = FindShape(window);
+    if (!widget || !shape)
         return;
-    g_object_set_data(G_OBJECT(widget), kShapeKey, nullptr);
+    g_object_steal_data(G_OBJECT(widget), kShapeKey);
+    shape->Retire();
     SetXShape(widget, nullptr);
 }
 
