@@ -141,6 +141,10 @@ class Program:
         """Sends `sig` and waits for the process to end; returns its exit code."""
         if not self.running():
             return self.proc.returncode if self.proc else None
+        # A failed wx assertion shows a dialog to the user: that is a fault too.
+        alerts = [w for w in self.windows() if "Debug Alert" in window_name(w)]
+        if alerts:
+            raise AssertionError("the program showed a wx assertion dialog")
         self.proc.send_signal(sig)
         try:
             return self.proc.wait(timeout)
