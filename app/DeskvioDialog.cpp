@@ -51,7 +51,7 @@ DeskvioDialog::DeskvioDialog(wxWindow* parent) {
     Create(parent, wxID_ANY, GetAppPaths().title, wxDefaultPosition, wxDefaultSize, wxCAPTION,
            "wxID_ANY");
     SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
-    noteFont_ = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    note_.font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
 
     BuildPages();
 
@@ -86,8 +86,8 @@ DeskvioDialog::DeskvioDialog(wxWindow* parent) {
 
     // Reads the adapters at once.
     ipInfo_ = new CIpInfo;
-    ipInfo_->SetEndpoint(1, endpoint1_);
-    ipInfo_->SetEndpoint(2, endpoint2_);
+    ipInfo_->SetEndpoint(1, ip_.endpoint1);
+    ipInfo_->SetEndpoint(2, ip_.endpoint2);
 
     tray_ = new CTray(this);
 
@@ -146,14 +146,12 @@ void DeskvioDialog::FillMonthChoice() {
 
 void DeskvioDialog::ResetToDefaults() {
     const Settings d = Settings::Defaults(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
-    noteBgColour_ = d.note.background;
-    noteFgColour_ = d.note.text;
-    noteOpacity_ = d.note.opacity;
-    noteFont_ = d.note.font;
-    showLocalIp_ = d.ip.showLocalIp;
-    showInternetIp_ = d.ip.showInternetIp;
-    showMac_ = d.ip.showMac;
-    email_ = d.ip.email;
+    note_ = d.note;
+    // The service endpoints are not choices of the settings pages: they stay.
+    IpSettings ip = d.ip;
+    ip.endpoint1 = ip_.endpoint1;
+    ip.endpoint2 = ip_.endpoint2;
+    ip_ = ip;
     calendarChanged_ = true;
     CalendarToControls(d.calendar, false);
 }
@@ -162,18 +160,9 @@ void DeskvioDialog::LoadSettings() {
     std::unique_ptr<wxFileConfig> cfg = SettingsFile(settingsPath_).Read();
     const Settings s = ReadSettings(*cfg, Settings::Defaults(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT)));
 
-    noteBgColour_ = s.note.background;
-    noteFgColour_ = s.note.text;
-    noteOpacity_ = s.note.opacity;
-    noteFont_ = s.note.font;
+    note_ = s.note;
     ShowNoteValues();
-
-    showLocalIp_ = s.ip.showLocalIp;
-    showInternetIp_ = s.ip.showInternetIp;
-    showMac_ = s.ip.showMac;
-    email_ = s.ip.email;
-    endpoint1_ = s.ip.endpoint1;
-    endpoint2_ = s.ip.endpoint2;
+    ip_ = s.ip;
     ShowAddressValues();
 
     calendarChanged_ = true;
@@ -196,26 +185,26 @@ void DeskvioDialog::ApplyCalendarSettings() {
 
 void DeskvioDialog::SaveSettings() {
     Settings s;
-    s.note = {noteBgColour_, noteFgColour_, noteOpacity_, noteFont_};
-    s.ip = {showLocalIp_, showInternetIp_, showMac_, email_, endpoint1_, endpoint2_};
+    s.note = note_;
+    s.ip = ip_;
     s.calendar = CalendarFromControls();
     SettingsFile(settingsPath_).Rewrite([&s](wxFileConfig& cfg) { WriteSettings(cfg, s); });
 }
 
 void DeskvioDialog::ShowNoteValues() {
-    noteBgPicker_->SetColour(noteBgColour_);
-    noteFgPicker_->SetColour(noteFgColour_);
-    noteFontPicker_->SetSelectedFont(noteFont_);
+    noteBgPicker_->SetColour(note_.background);
+    noteFgPicker_->SetColour(note_.text);
+    noteFontPicker_->SetSelectedFont(note_.font);
     noteOpacitySlider_->SetRange(0, 255);
-    noteOpacitySlider_->SetValue(noteOpacity_);
-    noteOpacityLabel_->SetLabel(DecimalText(noteOpacity_));
+    noteOpacitySlider_->SetValue(note_.opacity);
+    noteOpacityLabel_->SetLabel(DecimalText(note_.opacity));
 }
 
 void DeskvioDialog::ShowAddressValues() {
-    showLocalIpBox_->SetValue(showLocalIp_);
-    showInternetIpBox_->SetValue(showInternetIp_);
-    showMacBox_->SetValue(showMac_);
-    mailText_->ChangeValue(email_);
+    showLocalIpBox_->SetValue(ip_.showLocalIp);
+    showInternetIpBox_->SetValue(ip_.showInternetIp);
+    showMacBox_->SetValue(ip_.showMac);
+    mailText_->ChangeValue(ip_.email);
 }
 
 CalendarSettings DeskvioDialog::CalendarFromControls() const {
@@ -318,9 +307,9 @@ void DeskvioDialog::RefreshAddressPage() {
 
 void DeskvioDialog::StartBackgroundTick() {
     TickSnapshot snapshot;
-    snapshot.showLocalIp = showLocalIp_;
-    snapshot.showInternetIp = showInternetIp_;
-    snapshot.email = email_;
+    snapshot.showLocalIp = ip_.showLocalIp;
+    snapshot.showInternetIp = ip_.showInternetIp;
+    snapshot.email = ip_.email;
     snapshot.referenceDay = referenceDay_;
     backgroundUpdate_->Start(snapshot);
 }
@@ -338,7 +327,7 @@ void DeskvioDialog::OnDayChanged(wxCommandEvent& event) {
 void DeskvioDialog::OnUpdateAddresses(wxCommandEvent&) {
     wxBusyCursor busy;  // the request may take up to its time-out
     ipInfo_->Refresh();
-    ipInfo_->FetchInternetIP(email_, 1);
+    ipInfo_->FetchInternetIP(ip_.email, 1);
     RefreshAddressPage();
 }
 

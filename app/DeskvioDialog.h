@@ -41,16 +41,16 @@ public:
     void OnCommand(int id) override;
     void ShowAbout() override;
     bool PinToDesktop(wxTopLevelWindow* window, bool pin, int alpha) override;
-    wxColour NoteBgColour() const override { return noteBgColour_; }
-    wxColour NoteFgColour() const override { return noteFgColour_; }
-    wxFont NoteFont() const override { return noteFont_; }
+    wxColour NoteBgColour() const override { return note_.background; }
+    wxColour NoteFgColour() const override { return note_.text; }
+    wxFont NoteFont() const override { return note_.font; }
     int NoteOpacity() const override;
     int CalendarOpacity() const override;
     void SetCalendarEmbedToggle(bool on) override;
     bool IsCalendarShown() const override;
-    bool ShowLocalIp() const override { return showLocalIp_; }
-    bool ShowInternetIp() const override { return showInternetIp_; }
-    bool ShowMac() const override { return showMac_; }
+    bool ShowLocalIp() const override { return ip_.showLocalIp; }
+    bool ShowInternetIp() const override { return ip_.showInternetIp; }
+    bool ShowMac() const override { return ip_.showMac; }
     CIpInfo* IpInfo() override { return ipInfo_; }
 
     /// Reads the settings file into the members and the calendar controls.
@@ -108,16 +108,8 @@ private:
     wxString databasePath_;
 
     // Settings held as members (groups NOTE and IP).
-    wxColour noteBgColour_;
-    int noteOpacity_ = 192;
-    wxColour noteFgColour_;
-    wxFont noteFont_;
-    bool showLocalIp_ = true;
-    bool showInternetIp_ = true;
-    bool showMac_ = true;
-    wxString email_;
-    wxString endpoint1_;
-    wxString endpoint2_;
+    NoteSettings note_;
+    IpSettings ip_;
 
     wxDateTime referenceDay_;
     wxTimer* updateTimer_ = nullptr;
