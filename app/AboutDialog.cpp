@@ -1,7 +1,7 @@
 #include "AboutDialog.h"
 
 #include "app/DeskvioDialog.h"
-#include "app/ResourceArchive.h"
+#include "core/ResourceArchive.h"
 
 #include <wx/bitmap.h>
 #include <wx/button.h>

@@ -2,8 +2,8 @@
 
 #include "app/AboutDialog.h"
 #include "app/BackgroundUpdate.h"
-#include "app/ResourceArchive.h"
-#include "app/SettingsFile.h"
+#include "core/ResourceArchive.h"
+#include "core/SettingsFile.h"
 #include "calendar/CalendarView.h"
 #include "calendar/wxRichCalendar.h"
 #include "network/CIpInfo.h"

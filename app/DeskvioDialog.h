@@ -2,8 +2,8 @@
 // shown, the settings dialog.
 #pragma once
 
-#include "app/MainController.h"
-#include "app/Settings.h"
+#include "core/MainController.h"
+#include "core/Settings.h"
 
 #include <wx/datetime.h>
 #include <wx/dialog.h>

@@ -1,7 +1,7 @@
 #include "calendar/CalendarView.h"
 
-#include "app/MainController.h"
-#include "app/Settings.h"
+#include "core/MainController.h"
+#include "core/Settings.h"
 #include "calendar/wxRichCalendar.h"
 #include "platform/MoveDragger.h"
 #include "platform/ScreenPlacement.h"

@@ -1,6 +1,6 @@
 #include "calendar/wxRichCalendar.h"
 
-#include "app/ResourceArchive.h"
+#include "core/ResourceArchive.h"
 #include "calendar/ChineseLunar.h"
 #include "calendar/ParentAttributes.h"
 #include "calendar/wxSimpleGrid.h"

@@ -2,7 +2,7 @@
 
 #include "calendar/ParentAttributes.h"
 
-#include "app/ResourceArchive.h"
+#include "core/ResourceArchive.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>

@@ -1,6 +1,6 @@
 #include "notes/NoteManager.h"
 
-#include "app/MainController.h"
+#include "core/MainController.h"
 #include "notes/SimpleNoteDlg.h"
 #include "platform/WindowTransparency.h"
 

@@ -1,7 +1,7 @@
 #include "notes/SimpleNoteDlg.h"
 
-#include "app/MainController.h"
-#include "app/ResourceArchive.h"
+#include "core/MainController.h"
+#include "core/ResourceArchive.h"
 #include "calendar/wxStatic.h"
 #include "notes/NoteManager.h"
 #include "platform/MoveDragger.h"

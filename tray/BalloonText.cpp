@@ -1,6 +1,6 @@
 #include "tray/BalloonText.h"
 
-#include "app/ResourceArchive.h"
+#include "core/ResourceArchive.h"
 #include "calendar/ChineseLunar.h"
 #include "network/CIpInfo.h"
 

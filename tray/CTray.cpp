@@ -1,7 +1,7 @@
 #include "tray/CTray.h"
 
-#include "app/MainController.h"
-#include "app/ResourceArchive.h"
+#include "core/MainController.h"
+#include "core/ResourceArchive.h"
 #include "platform/DefaultApplication.h"
 #include "platform/FileIcon.h"
 #include "platform/Launcher.h"

@@ -1,6 +1,6 @@
 #include "tray/TaskBarBaloon.h"
 
-#include "app/MainController.h"
+#include "core/MainController.h"
 
 #include <wx/app.h>
 #include <wx/display.h>

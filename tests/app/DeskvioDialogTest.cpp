@@ -1,7 +1,7 @@
 // The main dialog built for real in an empty folder: its pages and controls,
 // page selection, and what it reads from and writes to the settings file.
 #include "app/DeskvioDialog.h"
-#include "app/ResourceArchive.h"
+#include "core/ResourceArchive.h"
 
 #include "ModalRecorder.h"
 #include "TestSupport.h"

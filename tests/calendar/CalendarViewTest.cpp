@@ -4,7 +4,7 @@
 // the desktop (xprop), sizes and places.
 #include "calendar/CalendarView.h"
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "calendar/wxRichCalendar.h"
 #include "calendar/wxSimpleGrid.h"
 #include "calendar/wxStatic.h"

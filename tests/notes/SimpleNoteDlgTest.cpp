@@ -3,7 +3,7 @@
 #include "notes/NoteManager.h"
 #include "notes/SimpleNoteDlg.h"
 
-#include "app/ResourceArchive.h"
+#include "core/ResourceArchive.h"
 #include "calendar/wxStatic.h"
 
 #include "FakeController.h"

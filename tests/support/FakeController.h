@@ -2,7 +2,7 @@
 // a public value the test may change, and every request is recorded.
 #pragma once
 
-#include "app/MainController.h"
+#include "core/MainController.h"
 
 #include <wx/settings.h>
 #include <wx/toplevel.h>

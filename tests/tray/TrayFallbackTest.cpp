@@ -6,7 +6,7 @@
 #include "FakeTrayController.h"
 #include "TestSupport.h"
 #include "TrayHost.h"
-#include "app/ResourceArchive.h"
+#include "core/ResourceArchive.h"
 #include "platform/TrayIconEvents.h"
 #include "tray/TaskBarBaloon.h"
 #include "tray/TrayFallbackWindow.h"

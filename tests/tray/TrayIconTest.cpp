@@ -7,7 +7,7 @@
 #include "SessionBus.h"
 #include "TestSupport.h"
 #include "TrayHost.h"
-#include "app/ResourceArchive.h"
+#include "core/ResourceArchive.h"
 #include "platform/ScreenSaver.h"
 #include "platform/TrayIconEvents.h"
 #include "tray/Shortcuts.h"

@@ -1,7 +1,7 @@
 // The settings file: defaults, encodings, order, unknown content and the
 // recovery of an interrupted rewrite, against real files in a temporary folder.
-#include "app/Settings.h"
-#include "app/SettingsFile.h"
+#include "core/Settings.h"
+#include "core/SettingsFile.h"
 
 #include "TestSupport.h"
 

@@ -1,5 +1,5 @@
 // The embedded picture archive and the three text helpers.
-#include "app/ResourceArchive.h"
+#include "core/ResourceArchive.h"
 
 #include <gtest/gtest.h>
 #include <wx/filesys.h>
