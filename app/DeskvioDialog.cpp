@@ -74,7 +74,7 @@ DeskvioDialog::DeskvioDialog(wxWindow* parent) {
     calendar_ = new CalendarView(this);
 
     referenceDay_ = wxDateTime::Today();
-    FillMonthChoice();
+    SelectCurrentMonth();
 
     calendarChanged_ = true;
     LoadSettings();
@@ -100,7 +100,7 @@ DeskvioDialog::DeskvioDialog(wxWindow* parent) {
 
     SetTitle(GetAppPaths().title);
 
-    updateButton_->Bind(wxEVT_BUTTON, &DeskvioDialog::OnUpdateAddresses, this);
+    ConnectReactions();
 }
 
 DeskvioDialog::~DeskvioDialog() {
@@ -123,7 +123,14 @@ DeskvioDialog::~DeskvioDialog() {
     ResourceArchive::Release();
 }
 
-void DeskvioDialog::OnClose(wxCloseEvent&) {
+void DeskvioDialog::OnClose(wxCloseEvent& event) {
+    // The window manager may give the settings a close box although they ask
+    // for none: it means "Close", never the end of the program.
+    if (event.CanVeto()) {
+        event.Veto();
+        if (IsShown()) HideSettings();
+        return;
+    }
     // Every note window saves itself while the store destroys it.
     delete noteStore_;
     noteStore_ = nullptr;
@@ -133,10 +140,7 @@ void DeskvioDialog::OnClose(wxCloseEvent&) {
     wxTheApp->WakeUpIdle();
 }
 
-void DeskvioDialog::FillMonthChoice() {
-    monthChoice_->Clear();
-    for (int m = wxDateTime::Jan; m <= wxDateTime::Dec; ++m)
-        monthChoice_->Append(wxDateTime::GetMonthName(static_cast<wxDateTime::Month>(m)));
+void DeskvioDialog::SelectCurrentMonth() {
     const wxDateTime now = wxDateTime::Now();
     monthChoice_->SetSelection(now.GetMonth());
     yearSpin_->SetValue(now.GetYear());
@@ -332,9 +336,11 @@ void DeskvioDialog::OnUpdateAddresses(wxCommandEvent&) {
 }
 
 void DeskvioDialog::BringAllToFront() {
-    if (IsShown()) Raise();
     if (noteStore_) noteStore_->RaiseAllNotes();
     if (showCalendar_->GetValue()) calendar_->Raise();
+    // Last, so that the settings end above the notes and the calendar and
+    // keep the focus.
+    if (IsShown()) Raise();
 }
 
 void DeskvioDialog::RaiseAllNotes() {
