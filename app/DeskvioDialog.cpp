@@ -27,6 +27,7 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 #include <wx/treebook.h>
+#include <wx/treectrl.h>
 #include <wx/app.h>
 #include <wx/utils.h>
 
@@ -299,6 +300,8 @@ void DeskvioDialog::ShowMainWindows(bool atStartup) {
     RefreshAddressPage();
     Show();
     BringAllToFront();
+    // The keys start in the page list, on the page chosen for the user.
+    book_->GetTreeCtrl()->SetFocus();
 }
 
 void DeskvioDialog::RefreshAddressPage() {

@@ -731,3 +731,42 @@ TEST_F(DialogTest, the_background_tick_waits_while_the_settings_are_shown) {
         EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(dialog_));
     }
 }
+
+namespace {
+
+/// Every managed window from the bottom to the top, as the window manager has them.
+std::vector<unsigned long> Stacking() {
+    const std::string out = testsupport::RunTool("xprop -root _NET_CLIENT_LIST_STACKING");
+    std::vector<unsigned long> order;
+    for (size_t at = out.find("0x"); at != std::string::npos; at = out.find("0x", at + 2))
+        order.push_back(std::stoul(out.substr(at), nullptr, 16));
+    return order;
+}
+
+/// Whether `top` lies above every one of `others`.
+bool Above(const wxTopLevelWindow* top, const std::vector<wxTopLevelWindow*>& others) {
+    const std::vector<unsigned long> order = Stacking();
+    const auto place = [&order](const wxTopLevelWindow* w) {
+        return std::find(order.begin(), order.end(), x11probe::XidOf(w)) - order.begin();
+    };
+    const auto at = place(top);
+    return at < static_cast<long>(order.size()) &&
+           std::all_of(others.begin(), others.end(), [&](auto* w) { return place(w) < at; });
+}
+
+}  // namespace
+
+// The tray's left press brings everything to the front: the settings, when
+// shown, end above the notes and the calendar.
+TEST_F(DialogTest, bringing_all_to_front_keeps_the_settings_on_top) {
+    StartAndOpen();
+    dialog_->NewNote();
+    std::vector<wxTopLevelWindow*> tools(1, Calendar());
+    for (SimpleNoteDlg* note : Notes()) tools.push_back(note);
+    for (wxTopLevelWindow* tool : tools) ASSERT_TRUE(x11probe::WaitUntilMapped(tool));
+
+    Calendar()->Raise();
+    ASSERT_TRUE(WaitFor([&] { return Above(Calendar(), {dialog_}); }, 10s));
+    dialog_->BringAllToFront();
+    EXPECT_TRUE(WaitFor([&] { return Above(dialog_, tools); }, 10s));
+}
