@@ -101,6 +101,8 @@ private:
     void Apply();
     /// Hides the settings and lets the background tick run again.
     void HideSettings();
+    /// Raises the settings again above windows that appeared while they are shown.
+    void KeepSettingsInFront();
     /// Restores the defaults: members, the note and address pages, the
     /// calendar pages (applied later) and every note window.
     void RestoreDefaults();

@@ -128,13 +128,20 @@ void DeskvioDialog::Apply() {
     const bool show = showCalendar_->GetValue();
     if (show && !calendar_->IsShown()) {
         calendar_->Show();
-        // The calendar appears on top; the user is still in the settings.
-        Raise();
+        KeepSettingsInFront();
     } else if (!show && calendar_->IsShown()) {
         calendar_->Hide();
     }
 
     SaveSettings();
+}
+
+void DeskvioDialog::KeepSettingsInFront() {
+    // A window shown just now appears on top, but the user is still in the
+    // settings. Raised once the window manager has that window's map request.
+    CallAfter([this] {
+        if (IsShown()) Raise();
+    });
 }
 
 void DeskvioDialog::HideSettings() {
@@ -151,8 +158,7 @@ void DeskvioDialog::RestoreDefaults() {
     delete noteStore_;
     noteStore_ = new NoteManager(*this, databasePath_);
     noteStore_->ShowAllNotes();
-    // The notes appear on top; the user is still in the settings.
-    if (IsShown()) Raise();
+    KeepSettingsInFront();
 }
 
 void DeskvioDialog::SetUpdateInterval(int milliseconds) {

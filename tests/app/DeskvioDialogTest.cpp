@@ -51,6 +51,26 @@ using namespace std::chrono_literals;
 
 namespace {
 
+/// Every managed window from the bottom to the top, as the window manager has them.
+std::vector<unsigned long> Stacking() {
+    const std::string out = testsupport::RunTool("xprop -root _NET_CLIENT_LIST_STACKING");
+    std::vector<unsigned long> order;
+    for (size_t at = out.find("0x"); at != std::string::npos; at = out.find("0x", at + 2))
+        order.push_back(std::stoul(out.substr(at), nullptr, 16));
+    return order;
+}
+
+/// Whether `top` lies above every one of `others`.
+bool Above(const wxTopLevelWindow* top, const std::vector<wxTopLevelWindow*>& others) {
+    const std::vector<unsigned long> order = Stacking();
+    const auto place = [&order](const wxTopLevelWindow* w) {
+        return std::find(order.begin(), order.end(), x11probe::XidOf(w)) - order.begin();
+    };
+    const auto at = place(top);
+    return at < static_cast<long>(order.size()) &&
+           std::all_of(others.begin(), others.end(), [&](auto* w) { return place(w) < at; });
+}
+
 class DialogTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -568,9 +588,15 @@ TEST_F(DialogTest, show_calendar_takes_effect_at_apply_and_ok_and_is_saved) {
     EXPECT_TRUE(dialog_->IsShown());
 
     Tick("ID_CHECKBOX8", true);
-    Click("ID_BUTTON_OK");
+    Click("ID_BUTTON_APPLY");
     EXPECT_TRUE(Calendar()->IsShown());
     EXPECT_TRUE(IniHas("SHOW_CALENDAR=1"));
+    ASSERT_TRUE(x11probe::WaitUntilMapped(Calendar()));
+
+    Tick("ID_CHECKBOX8", false);
+    Click("ID_BUTTON_OK");
+    EXPECT_FALSE(Calendar()->IsShown());
+    EXPECT_TRUE(IniHas("SHOW_CALENDAR=0"));
     EXPECT_FALSE(dialog_->IsShown());
 }
 
@@ -732,29 +758,6 @@ TEST_F(DialogTest, the_background_tick_waits_while_the_settings_are_shown) {
     }
 }
 
-namespace {
-
-/// Every managed window from the bottom to the top, as the window manager has them.
-std::vector<unsigned long> Stacking() {
-    const std::string out = testsupport::RunTool("xprop -root _NET_CLIENT_LIST_STACKING");
-    std::vector<unsigned long> order;
-    for (size_t at = out.find("0x"); at != std::string::npos; at = out.find("0x", at + 2))
-        order.push_back(std::stoul(out.substr(at), nullptr, 16));
-    return order;
-}
-
-/// Whether `top` lies above every one of `others`.
-bool Above(const wxTopLevelWindow* top, const std::vector<wxTopLevelWindow*>& others) {
-    const std::vector<unsigned long> order = Stacking();
-    const auto place = [&order](const wxTopLevelWindow* w) {
-        return std::find(order.begin(), order.end(), x11probe::XidOf(w)) - order.begin();
-    };
-    const auto at = place(top);
-    return at < static_cast<long>(order.size()) &&
-           std::all_of(others.begin(), others.end(), [&](auto* w) { return place(w) < at; });
-}
-
-}  // namespace
 
 // The tray's left press brings everything to the front: the settings, when
 // shown, end above the notes and the calendar.

@@ -171,6 +171,37 @@ class Settings(ProgramTest):
         self.assertEqual(settings(p)["NOTE"]["OPACITY"], str(value))
         self.assertEqual(len(sqlite(p.path("tessivar.db"), "SELECT note_index FROM note")), 3)
 
+    def test_default_and_apply_bring_windows_back_below_the_settings(self):
+        p = self.program()
+        with open(p.path("tessivar.ini"), "w") as f:
+            f.write("[NOTE]\nBG_COLOUR=#80C0FF\nOPACITY=120\n[CALENDAR]\nSHOW_CALENDAR=0\n")
+        # The second note lies where the settings open.
+        make_database(p, [(60, 60, 240, 200, "first"), (520, 420, 240, 200, "second")])
+        p.start()
+        old = [note_at(p, 60, 60, 240, 200), note_at(p, 520, 420, 240, 200)]
+        wait_for(lambda: all(opacity(n) == 120 for n in old), 10, what="the notes at opacity 120")
+
+        dialog = open_from_menu(p, old[0])
+        wait_for(lambda: on_top_with_focus(p, dialog), 10, what="the dialog on top with the focus")
+        # "Default" is four steps back from the page list.
+        xdotool("key", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "Return")
+        new = [note_at(p, 60, 60, 240, 200), note_at(p, 520, 420, 240, 200)]
+        self.assertFalse(set(new) & set(old), "the note windows are made anew")
+        wait_for(lambda: all(opacity(n) == 192 for n in new), 10, what="the notes at the default opacity")
+        wait_for(lambda: on_top_with_focus(p, dialog), 10, what="the dialog still on top with the focus")
+
+        # On to the page list (four steps on from "Default"), the Calendar
+        # page below "Note", its first control "Show calendar"; then "Apply",
+        # four steps back.
+        xdotool("key", "Tab", "Tab", "Tab", "Tab", "Down", "Tab", "space")
+        xdotool("key", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "Return")
+        calendar = calendar_window(p)
+        wait_for(lambda: on_top_with_focus(p, dialog), 10, what="the dialog above the calendar it showed")
+        self.assertTrue(harness.geometry(calendar))
+        wait_for(lambda: settings(p)["CALENDAR"]["SHOW_CALENDAR"] == "1", 10, what="SHOW_CALENDAR=1 saved")
+        self.assertEqual(settings(p)["NOTE"]["BG_COLOUR"], "#FFFF6F")
+        self.assertEqual(p.stop(), 0)
+
 
 if __name__ == "__main__":
     harness.main()
