@@ -137,33 +137,32 @@ protected:
         wxFontPickerEvent event(picker, picker->GetId(), font);
         Send(picker, event);
     }
+    /// The command event of `type` with `value`, as check boxes, toggles,
+    /// radio boxes and choices send it.
+    void SendInt(wxWindow* control, wxEventType type, int value) {
+        wxCommandEvent event(type);
+        event.SetInt(value);
+        Send(control, event);
+    }
     void Tick(const char* name, bool on) {
         auto* box = Find<wxCheckBox>(name);
         box->SetValue(on);
-        wxCommandEvent event(wxEVT_CHECKBOX);
-        event.SetInt(on);
-        Send(box, event);
+        SendInt(box, wxEVT_CHECKBOX, on);
     }
     void Toggle(const char* name, bool on) {
         auto* toggle = Find<wxToggleButton>(name);
         toggle->SetValue(on);
-        wxCommandEvent event(wxEVT_TOGGLEBUTTON);
-        event.SetInt(on);
-        Send(toggle, event);
+        SendInt(toggle, wxEVT_TOGGLEBUTTON, on);
     }
     void ChooseRadio(const char* name, int selection) {
         auto* radio = Find<wxRadioBox>(name);
         radio->SetSelection(selection);
-        wxCommandEvent event(wxEVT_RADIOBOX);
-        event.SetInt(selection);
-        Send(radio, event);
+        SendInt(radio, wxEVT_RADIOBOX, selection);
     }
     void ChooseMonth(int month) {
         auto* choice = Find<wxChoice>("ID_CHOICE2");
         choice->SetSelection(month - 1);
-        wxCommandEvent event(wxEVT_CHOICE);
-        event.SetInt(month - 1);
-        Send(choice, event);
+        SendInt(choice, wxEVT_CHOICE, month - 1);
     }
     void SpinYear(int year) {
         auto* spin = Find<wxSpinCtrl>("ID_SPINCTRL1");

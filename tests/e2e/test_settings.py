@@ -1,15 +1,15 @@
 """The settings dialog of the whole program as a user meets it: opened from
 the calendar, a note and the tray on the right page and above every other
 window, its note opacity slider moved with the keys and read back from every
-note window, left with "Close" and with the window manager's close box."""
-import configparser
-import subprocess
+note window, "Default" and "Apply" bringing windows back below it, left with
+"Close" and with the window manager's close box."""
 import signal
+import subprocess
 
 import harness
 from harness import ProgramTest, run, sqlite, wait_for, xdotool, xprop
 from test_balloon import tray_icon
-from test_calendar import calendar_window, choose_from_menu, menu_open
+from test_calendar import calendar_window, menu_open, settings
 from test_notes import make_database, note_at
 
 NOTE_YELLOW = (255, 255, 111)     # the note background colour picker
@@ -87,13 +87,6 @@ def press_close(p, dialog):
     the keys start when the dialog opens."""
     xdotool("key", "shift+Tab", "Return")
     wait_for(lambda: dialog not in p.windows(), 10, what="the settings dialog to go")
-
-
-def settings(p):
-    cfg = configparser.ConfigParser(interpolation=None, strict=False)
-    cfg.optionxform = str
-    cfg.read_string(p.read("tessivar.ini"))
-    return cfg
 
 
 def opacity(wid):
