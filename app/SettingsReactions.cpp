@@ -19,18 +19,13 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
-namespace {
-
-// Every way a slider reports a move: arrows, page keys, Home and End, the
-// mouse wheel, dragging and releasing the thumb.
-const wxEventTypeTag<wxScrollEvent> sliderMoves[] = {
-    wxEVT_SCROLL_TOP,    wxEVT_SCROLL_BOTTOM,     wxEVT_SCROLL_LINEUP,
-    wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP,   wxEVT_SCROLL_PAGEDOWN,
-    wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED};
-
-}  // namespace
-
 void DeskvioDialog::ConnectReactions() {
+    // Every way a slider reports a move: arrows, page keys, Home and End, the
+    // mouse wheel, dragging and releasing the thumb.
+    const wxEventTypeTag<wxScrollEvent> sliderMoves[] = {
+        wxEVT_SCROLL_TOP,        wxEVT_SCROLL_BOTTOM,       wxEVT_SCROLL_LINEUP,
+        wxEVT_SCROLL_LINEDOWN,   wxEVT_SCROLL_PAGEUP,       wxEVT_SCROLL_PAGEDOWN,
+        wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED};
     for (const auto& type : sliderMoves) {
         noteOpacitySlider_->Bind(type, &DeskvioDialog::OnNoteOpacity, this);
         calendarOpacitySlider_->Bind(type, &DeskvioDialog::OnCalendarOpacity, this);
