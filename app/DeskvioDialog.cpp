@@ -27,6 +27,7 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 #include <wx/treebook.h>
+#include <wx/treectrl.h>
 #include <wx/app.h>
 #include <wx/utils.h>
 
@@ -74,7 +75,7 @@ DeskvioDialog::DeskvioDialog(wxWindow* parent) {
     calendar_ = new CalendarView(this);
 
     referenceDay_ = wxDateTime::Today();
-    FillMonthChoice();
+    SelectCurrentMonth();
 
     calendarChanged_ = true;
     LoadSettings();
@@ -100,7 +101,7 @@ DeskvioDialog::DeskvioDialog(wxWindow* parent) {
 
     SetTitle(GetAppPaths().title);
 
-    updateButton_->Bind(wxEVT_BUTTON, &DeskvioDialog::OnUpdateAddresses, this);
+    ConnectReactions();
 }
 
 DeskvioDialog::~DeskvioDialog() {
@@ -123,7 +124,14 @@ DeskvioDialog::~DeskvioDialog() {
     ResourceArchive::Release();
 }
 
-void DeskvioDialog::OnClose(wxCloseEvent&) {
+void DeskvioDialog::OnClose(wxCloseEvent& event) {
+    // The window manager may give the settings a close box although they ask
+    // for none: it means "Close", never the end of the program.
+    if (event.CanVeto()) {
+        event.Veto();
+        if (IsShown()) HideSettings();
+        return;
+    }
     // Every note window saves itself while the store destroys it.
     delete noteStore_;
     noteStore_ = nullptr;
@@ -133,10 +141,7 @@ void DeskvioDialog::OnClose(wxCloseEvent&) {
     wxTheApp->WakeUpIdle();
 }
 
-void DeskvioDialog::FillMonthChoice() {
-    monthChoice_->Clear();
-    for (int m = wxDateTime::Jan; m <= wxDateTime::Dec; ++m)
-        monthChoice_->Append(wxDateTime::GetMonthName(static_cast<wxDateTime::Month>(m)));
+void DeskvioDialog::SelectCurrentMonth() {
     const wxDateTime now = wxDateTime::Now();
     monthChoice_->SetSelection(now.GetMonth());
     yearSpin_->SetValue(now.GetYear());
@@ -295,6 +300,8 @@ void DeskvioDialog::ShowMainWindows(bool atStartup) {
     RefreshAddressPage();
     Show();
     BringAllToFront();
+    // The keys start in the page list, on the page chosen for the user.
+    book_->GetTreeCtrl()->SetFocus();
 }
 
 void DeskvioDialog::RefreshAddressPage() {
@@ -332,9 +339,11 @@ void DeskvioDialog::OnUpdateAddresses(wxCommandEvent&) {
 }
 
 void DeskvioDialog::BringAllToFront() {
-    if (IsShown()) Raise();
     if (noteStore_) noteStore_->RaiseAllNotes();
     if (showCalendar_->GetValue()) calendar_->Raise();
+    // Last, so that the settings end above the notes and the calendar and
+    // keep the focus.
+    if (IsShown()) Raise();
 }
 
 void DeskvioDialog::RaiseAllNotes() {

@@ -73,6 +73,10 @@ public:
     /// The settings file path (base name + ".ini").
     const wxString& SettingsPath() const { return settingsPath_; }
 
+    /// The period of the background tick while the settings are hidden: ten
+    /// minutes, unless a test shortens it. Takes effect at once when running.
+    void SetUpdateInterval(int milliseconds);
+
 private:
     void BuildPages();
     wxWindow* BuildNotePage(wxWindow* parent);
@@ -87,7 +91,29 @@ private:
     void CalendarToControls(const CalendarSettings& values, bool withShowStyleAndWeekName);
     void ShowNoteValues();
     void ShowAddressValues();
-    void FillMonthChoice();
+    /// The year field and the month choice show the current month.
+    void SelectCurrentMonth();
+
+    /// Binds what each control of the pages and each button does.
+    void ConnectReactions();
+    /// Copies the address page into the members, pushes the calendar pages
+    /// into the calendar, shows or hides it and saves the settings.
+    void Apply();
+    /// Hides the settings and lets the background tick run again.
+    void HideSettings();
+    /// Raises the settings again above windows that appeared while they are shown.
+    void KeepSettingsInFront();
+    /// Restores the defaults: members, the note and address pages, the
+    /// calendar pages (applied later) and every note window.
+    void RestoreDefaults();
+    /// The calendar shows the month of the year field and the month choice.
+    void ShowChosenMonth();
+    /// The calendar follows the "Embed to desktop" toggle; a refusal puts
+    /// the toggle back.
+    void FollowEmbedToggle();
+    void OnNoteOpacity(wxScrollEvent& event);
+    void OnCalendarOpacity(wxScrollEvent& event);
+    void OnToday(wxCommandEvent& event);
 
     void OnClose(wxCloseEvent& event);
     void OnUpdateAddresses(wxCommandEvent& event);
@@ -113,7 +139,7 @@ private:
 
     wxDateTime referenceDay_;
     wxTimer* updateTimer_ = nullptr;
-    const int timerInterval_ = 600000;
+    int timerInterval_ = 600000;
     bool calendarChanged_ = false;
 
     // Controls of the settings pages.

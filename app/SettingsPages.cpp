@@ -1,6 +1,8 @@
 // The pages and controls of the settings dialog.
 #include "DeskvioDialog.h"
 
+#include "platform/FontPickerLabel.h"
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -30,9 +32,12 @@ wxColourPickerCtrl* ColourPicker(wxWindow* parent, const char* name) {
 }
 
 wxFontPickerCtrl* FontPicker(wxWindow* parent, const char* name) {
-    // The default style shows the font's description in the font itself.
-    return new wxFontPickerCtrl(parent, wxID_ANY, wxNullFont, wxDefaultPosition, wxDefaultSize,
-                                wxFNTP_DEFAULT_STYLE, wxDefaultValidator, name);
+    // The default style shows the font's description in the font itself;
+    // at its own size a calendar's 96 pt background font would not fit a page.
+    auto* picker = new wxFontPickerCtrl(parent, wxID_ANY, wxNullFont, wxDefaultPosition,
+                                        wxDefaultSize, wxFNTP_DEFAULT_STYLE, wxDefaultValidator, name);
+    KeepFontPickerLabelSize(picker);
+    return picker;
 }
 
 wxStaticText* Label(wxWindow* parent, const wxString& text, const char* name) {
@@ -47,6 +52,13 @@ wxCheckBox* Check(wxWindow* parent, const wxString& text, const char* name) {
 wxSlider* OpacitySlider(wxWindow* parent, const char* name) {
     return new wxSlider(parent, wxID_ANY, 255, 0, 255, wxDefaultPosition, wxDefaultSize,
                         wxSL_HORIZONTAL, wxDefaultValidator, name);
+}
+
+// A size asked for is the least a control gets: the desktop's theme and the
+// user's language may need more room.
+wxSize AtLeast(wxSize size, const wxSize& least) {
+    size.IncTo(least);
+    return size;
 }
 
 wxPanel* Page(wxWindow* parent, const char* name, const wxSize& size = wxDefaultSize) {
@@ -67,6 +79,7 @@ void DeskvioDialog::BuildPages() {
     book_->InsertSubPage(1, BuildWeekPage(book_), _("Week"));
     book_->InsertSubPage(1, BuildDayPage(book_), _("Day"));
     book_->ExpandNode(1);
+    book_->SetMinSize(AtLeast(book_->GetBestSize(), wxSize(519, 424)));
     top->Add(book_, wxSizerFlags(1).Expand().Border(wxALL, 5));
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
@@ -131,11 +144,17 @@ wxWindow* DeskvioDialog::BuildCalendarPage(wxWindow* parent) {
     auto* row2 = new wxBoxSizer(wxHORIZONTAL);
     auto* date = new wxStaticBoxSizer(wxHORIZONTAL, page, _("Date"));
     wxWindow* dateArea = date->GetStaticBox();
-    yearSpin_ = new wxSpinCtrl(dateArea, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(74, 22),
+    yearSpin_ = new wxSpinCtrl(dateArea, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                wxSP_ARROW_KEYS, -9999, 9999, 0, "ID_SPINCTRL1");
+    yearSpin_->SetMinSize(AtLeast(yearSpin_->GetBestSize(), wxSize(74, 22)));
     date->Add(yearSpin_, cell);
-    monthChoice_ = new wxChoice(dateArea, wxID_ANY, wxDefaultPosition, wxSize(99, 22), 0, nullptr, 0,
+    // The twelve full month names of the user's language, January first.
+    wxArrayString months;
+    for (int m = wxDateTime::Jan; m <= wxDateTime::Dec; ++m)
+        months.Add(wxDateTime::GetMonthName(static_cast<wxDateTime::Month>(m)));
+    monthChoice_ = new wxChoice(dateArea, wxID_ANY, wxDefaultPosition, wxDefaultSize, months, 0,
                                 wxDefaultValidator, "ID_CHOICE2");
+    monthChoice_->SetMinSize(AtLeast(monthChoice_->GetBestSize(), wxSize(99, 22)));
     date->Add(monthChoice_, cell);
     todayButton_ = new wxButton(dateArea, wxID_ANY, _("Today"), wxDefaultPosition, wxDefaultSize, 0,
                                 wxDefaultValidator, "ID_BUTTON1");
