@@ -130,7 +130,7 @@ protected:
     void TearDown() override {
         peer_.reset();  // dnsmasq goes, and its namespace with it
         const std::vector<int> left = nettest::ChildProcesses();
-        EXPECT_TRUE(left.empty()) << left.size() << " processes the test started are still running";
+        EXPECT_TRUE(left.empty()) << "still running: " << nettest::Describe(left);
         for (int pid : left) nettest::EndProcess(pid);
         if (wxDirExists(wxString("/sys/class/net/") + kAdapter)) Ip({"link", "delete", kAdapter});
         // Whatever the test wrote, it wrote into the namespace's own file.
@@ -193,11 +193,22 @@ protected:
         return pid > 0 && ReadFileBytes(wxString::Format("/proc/%d/comm", pid)) == "dhclient\n" ? pid : 0;
     }
 
-    // The address the adapter leased, once it has one from the server's range.
+    // Applies a profile with an automatic address; the script's log starts
+    // afresh, so that WaitForLease sees this lease's binding.
+    std::vector<FailedStep> ApplyAutomatic(const ProfileSettings& profile = Automatic()) {
+        wxRemoveFile(File("script.log"));
+        return ApplyProfile(*Configurator(), Adapter(), profile);
+    }
+
+    // The address the adapter leased, once the client's script has
+    // configured it from the server's range and the server keeps the lease.
     std::string WaitForLease() {
         std::string leased;
         WaitFor(
             [&] {
+                const std::string log = ReadFileBytes(File("script.log"));
+                if (log.find("done BOUND") == std::string::npos && log.find("done REBOOT") == std::string::npos)
+                    return false;
                 const std::vector<std::string> addresses = Addresses();
                 if (addresses.size() != 1 || addresses[0].rfind("10.77.0.5", 0) != 0) return false;
                 leased = addresses[0].substr(0, addresses[0].find('/'));
@@ -248,14 +259,14 @@ TEST_F(ConfigNamespace, an_automatic_profile_leases_an_address_and_release_gives
     StartDhcpServer();
     ASSERT_TRUE(Ip({"address", "add", "10.77.0.20/24", "dev", kAdapter}));
 
-    std::vector<FailedStep> failed = ApplyProfile(*Configurator(), Adapter(), Automatic());
+    std::vector<FailedStep> failed = ApplyAutomatic();
     ASSERT_TRUE(failed.empty()) << FailureMessage(failed);
     const std::string leased = WaitForLease();
     ASSERT_FALSE(leased.empty()) << "no lease from dnsmasq; the adapter has "
                                  << testing::PrintToString(Addresses());
     EXPECT_EQ(std::string("default via 10.77.0.1 dev ") + kAdapter, DefaultRoute());
-    EXPECT_TRUE(WaitFor([&] { return Resolver() == "nameserver 10.77.0.1\n"; }))
-        << "the client's script wrote the servers into the namespace's resolver file: " << Resolver();
+    EXPECT_EQ("nameserver 10.77.0.1\n", Resolver())
+        << "the client's script wrote the servers into the namespace's resolver file";
     EXPECT_NE(0, DhclientPid());
 
     failed = ReleaseLease(*Configurator(), Adapter());
@@ -266,7 +277,7 @@ TEST_F(ConfigNamespace, an_automatic_profile_leases_an_address_and_release_gives
     EXPECT_TRUE(WaitFor([&] { return DhclientPid() == 0; })) << "the client ended with the release";
 
     // Automatic again, then fixed: the client leaves and takes nothing with it.
-    failed = ApplyProfile(*Configurator(), Adapter(), Automatic());
+    failed = ApplyAutomatic();
     ASSERT_TRUE(failed.empty()) << FailureMessage(failed);
     ASSERT_FALSE(WaitForLease().empty());
     const int client = DhclientPid();
@@ -288,10 +299,9 @@ TEST_F(ConfigNamespace, an_automatic_address_keeps_its_fixed_dns_servers) {
     profile.dhcpDns = false;
     profile.dns1 = "10.77.0.53";
 
-    std::vector<FailedStep> failed = ApplyProfile(*Configurator(), Adapter(), profile);
+    std::vector<FailedStep> failed = ApplyAutomatic(profile);
     ASSERT_TRUE(failed.empty()) << FailureMessage(failed);
     ASSERT_FALSE(WaitForLease().empty());
-    EXPECT_TRUE(WaitFor([&] { return ReadFileBytes(File("script.log")).find("done BOUND") != std::string::npos; }));
     EXPECT_EQ("nameserver 10.77.0.53\n", Resolver()) << "the client's script wrote the fixed server, not 10.77.0.1";
 
     failed = ReleaseLease(*Configurator(), Adapter());

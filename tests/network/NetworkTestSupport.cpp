@@ -4,6 +4,7 @@
 
 #include <wx/filename.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -130,6 +131,16 @@ std::vector<int> ChildProcesses() {
     }
     closedir(proc);
     return children;
+}
+
+std::string Describe(const std::vector<int>& pids) {
+    std::string text;
+    for (int pid : pids) {
+        std::string line = testsupport::ReadFileBytes(wxString::Format("/proc/%d/cmdline", pid));
+        std::replace(line.begin(), line.end(), '\0', ' ');
+        text += "[" + std::to_string(pid) + "] " + line + "\n";
+    }
+    return text;
 }
 
 void EndProcess(int pid) {

@@ -31,6 +31,8 @@ std::string NamespaceResolverMarker(const std::string& namespaceName);
 /// Inside the namespace tests this process adopts the orphans of the
 /// processes it started, so this is every process a test left behind.
 std::vector<int> ChildProcesses();
+/// The command lines of `pids`, for messages.
+std::string Describe(const std::vector<int>& pids);
 /// Sends SIGTERM to `pid` and waits for it (SIGKILL after 10 s).
 void EndProcess(int pid);
 
