@@ -105,7 +105,8 @@ void lumatrelwDialog::CreateControls() {
     addButton(_("Apply"), "ID_BUTTON_SUBMIT", &lumatrelwDialog::OnApplyProfile);
     addButton(_("Release IP"), "ID_BUTTON_RELEASE_IP", &lumatrelwDialog::OnReleaseIp);
     addButton(_("About"), "ID_BUTTON_ABOUT", nullptr)->Hide();
-    addButton(_("Close"), "ID_BUTTON_EXIT", &lumatrelwDialog::OnCloseClicked);
+    // Escape and the close box act as "Close" does.
+    SetEscapeId(addButton(_("Close"), "ID_BUTTON_EXIT", &lumatrelwDialog::OnCloseClicked)->GetId());
 
     wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
     top->Add(columns, wxSizerFlags(1).Expand().Border());
