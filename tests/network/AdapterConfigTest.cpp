@@ -7,6 +7,7 @@
 // the configurator's search path that record how they were called.
 #include <gtest/gtest.h>
 
+#include "IpCommand.h"
 #include "NetworkTestSupport.h"
 #include "TestSupport.h"
 #include "network/AdapterConfigWriter.h"
@@ -31,21 +32,10 @@ namespace {
 const char kAdapter[] = "tvc0";
 const char kPeer[] = "tvc0p";
 
-bool Ip(std::vector<std::string> args) {
-    args.insert(args.begin(), TESSIVAR_IP_COMMAND);
-    return nettest::Run(args) == 0;
-}
+using nettest::Ip;
 
-// The adapter's IPv4 addresses as "address/prefix".
 std::vector<std::string> Addresses() {
-    std::vector<std::string> addresses;
-    wxStringTokenizer lines(nettest::Output({TESSIVAR_IP_COMMAND, "-4", "-o", "address", "show", "dev", kAdapter}), "\n");
-    while (lines.HasMoreTokens()) {
-        wxArrayString fields = wxSplit(lines.GetNextToken(), ' ', '\0');
-        for (size_t i = 0; i + 1 < fields.size(); ++i)
-            if (fields[i] == "inet") addresses.push_back(fields[i + 1].utf8_string());
-    }
-    return addresses;
+    return nettest::Addresses(kAdapter);
 }
 
 std::string DefaultRoute() {

@@ -3,6 +3,7 @@
 // configurator with the DHCP client's files in the test's folder.
 #pragma once
 
+#include "IpCommand.h"
 #include "NetworkTestSupport.h"
 #include "TestSupport.h"
 #include "network/CAdapterList.h"
@@ -22,22 +23,8 @@
 
 namespace iptest {
 
-inline bool Ip(std::vector<std::string> args) {
-    args.insert(args.begin(), TESSIVAR_IP_COMMAND);
-    return nettest::Run(args) == 0;
-}
-
-/// The adapter's IPv4 addresses as "address/prefix".
-inline std::vector<std::string> Addresses(const char* adapter) {
-    std::vector<std::string> addresses;
-    for (const wxString& line :
-         wxSplit(nettest::Output({TESSIVAR_IP_COMMAND, "-4", "-o", "address", "show", "dev", adapter}), '\n', '\0')) {
-        const wxArrayString fields = wxSplit(line, ' ', '\0');
-        for (size_t i = 0; i + 1 < fields.size(); ++i)
-            if (fields[i] == "inet") addresses.push_back(fields[i + 1].utf8_string());
-    }
-    return addresses;
-}
+using nettest::Addresses;
+using nettest::Ip;
 
 /// A control of `dialog` by its window name; fails the test when missing.
 template <class Control>
