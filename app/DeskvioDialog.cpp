@@ -387,8 +387,10 @@ void DeskvioDialog::OnCommand(int id) {
     case TrayCommand::Exit:
         Close(true);
         break;
-    case TrayCommand::TimeService:  // dialogs of their own, still to come
     case TrayCommand::IpHelper:
+        if (ipInfo_) ipInfo_->OpenProfileDialog();
+        break;
+    case TrayCommand::TimeService:  // dialogs of their own, still to come
     case TrayCommand::ShowAllNotes:  // the tray handles these two itself
     case TrayCommand::DisableScreenSaver:
         break;

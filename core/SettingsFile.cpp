@@ -11,6 +11,9 @@
 
 #include <unistd.h>
 
+#include <map>
+#include <vector>
+
 namespace {
 
 bool ReadAll(const wxString& path, wxMemoryBuffer& out) {
@@ -48,26 +51,57 @@ bool DecodeText(const wxMemoryBuffer& bytes, wxString& text) {
     return !text.empty();
 }
 
-// wxFileConfig asserts on an entry line without a key; such a line carries
-// nothing, so it is dropped before parsing.
-wxString WithoutKeylessLines(const wxString& text) {
-    wxString out;
-    out.reserve(text.length());
+// The name inside a group header "[name]" (a backslash escapes the next
+// character, as wxFileConfig reads it); false when `line` is no header.
+bool GroupHeaderName(const wxString& line, wxString& name) {
+    const wxString trimmed = wxString(line).Trim(false);
+    if (!trimmed.StartsWith("[")) return false;
+    for (size_t i = 1; i < trimmed.length(); ++i) {
+        if (trimmed[i] == '\\') {
+            ++i;
+        } else if (trimmed[i] == ']') {
+            name = trimmed.Mid(1, i - 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+// wxFileConfig asserts on an entry line without a key, and on a group header
+// that repeats an earlier one (group names compare without regard to case).
+// A keyless line carries nothing and is dropped; the lines under a repeated
+// header join the group's first header, as wxFileConfig would take them.
+wxString ParseableText(const wxString& text) {
+    std::vector<wxString> order{wxString()};  // "" holds the lines before any header
+    std::map<wxString, wxString> lines{{wxString(), wxString()}};
+    wxString group;
     for (const wxString& line : wxSplit(text, '\n', '\0')) {
         if (wxString(line).Trim(false).StartsWith("=")) continue;
-        out << line << '\n';
+        wxString name;
+        if (GroupHeaderName(line, name)) {
+            group = "[" + name.Lower();
+            if (lines.emplace(group, line + '\n').second) order.push_back(group);
+            continue;
+        }
+        lines[group] << line << '\n';
     }
+    wxString out;
+    out.reserve(text.length() + 1);
+    for (const wxString& key : order) out << lines[key];
     return out;
 }
 
 std::unique_ptr<wxFileConfig> Parse(const wxString& text) {
-    wxStringInputStream in(WithoutKeylessLines(text));
+    wxStringInputStream in(ParseableText(text));
     return std::make_unique<wxFileConfig>(in, wxConvUTF8);
 }
 
 }  // namespace
 
-SettingsFile::SettingsFile(const wxString& path) : path_(path) {}
+SettingsFile::SettingsFile(const wxString& path) : SettingsFile(path, path + ".bak") {}
+
+SettingsFile::SettingsFile(const wxString& path, const wxString& backupPath)
+    : path_(path), backupPath_(backupPath) {}
 
 std::unique_ptr<wxFileConfig> SettingsFile::Read() const {
     wxLogNull quiet;  // a broken settings file must never open a log window

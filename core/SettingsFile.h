@@ -14,11 +14,14 @@
 /// know survive it, and never leaves a half-written file behind.
 class SettingsFile {
 public:
+    /// The backup copy is `path` + ".bak".
     explicit SettingsFile(const wxString& path);
+    /// With the backup copy at `backupPath` (a file format that names its own).
+    SettingsFile(const wxString& path, const wxString& backupPath);
 
     const wxString& Path() const { return path_; }
     /// Path of the copy kept while a rewrite runs.
-    wxString BackupPath() const { return path_ + ".bak"; }
+    const wxString& BackupPath() const { return backupPath_; }
 
     /// The parsed content. A missing or empty file falls back to the backup
     /// copy of an interrupted rewrite; a file that is not text parses as empty.
@@ -32,6 +35,7 @@ public:
 
 private:
     wxString path_;
+    wxString backupPath_;
 };
 
 // Typed access with the file's encodings. Every reader falls back to its

@@ -1,6 +1,7 @@
 #include "network/CIpInfo.h"
 
 #include "network/HttpGet.h"
+#include "network/lumatrelwDialog.h"
 
 #include <wx/utils.h>
 
@@ -108,6 +109,11 @@ wxString CIpInfo::LocalIPTextLocked(bool allAdapters, bool withPhysical) const {
 std::vector<AdapterInfo> CIpInfo::GetAdapters() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return list_.Adapters();
+}
+
+void CIpInfo::OpenProfileDialog() {
+    lumatrelwDialog dialog(nullptr, GetAdapters());
+    dialog.ShowModal();
 }
 
 void CIpInfo::SetEndpoint(int number, const wxString& schemeAndHost) {

@@ -38,6 +38,9 @@ public:
     wxString GetLocalIPText(bool allAdapters, bool withPhysical) const;
     /// A copy of the adapter list in list order.
     std::vector<AdapterInfo> GetAdapters() const;
+    /// Runs the IP changer dialog modally, without a parent, over a copy of
+    /// the adapter list (the list may be reloaded meanwhile).
+    void OpenProfileDialog();
 
     /// Sets the scheme and host ("http://host[:port]") of Internet-IP service
     /// endpoint 1 or 2; other numbers are ignored. Both start empty.

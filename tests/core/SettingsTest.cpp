@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 
 using testsupport::ReadFileBytes;
@@ -245,6 +246,21 @@ TEST(settings, malformed_lines_are_skipped_and_the_rest_is_read) {
     EXPECT_FALSE(s.ip.showMac);
     ASSERT_TRUE(Save(file, s));
     EXPECT_EQ(ValueOf(ReadFileBytes(path), "IP", "SHOW_MAC"), "0");
+}
+
+TEST(settings, a_repeated_group_is_read_as_one_and_saved_once) {
+    TempDir dir;
+    const wxString path = dir.File("tessivar.ini");
+    ASSERT_TRUE(WriteFileBytes(path, "[NOTE]\nOPACITY=77\n[IP]\nSHOW_MAC=0\n[note]\nFG_COLOUR=#102030\n"));
+    SettingsFile file(path);
+    const Settings s = Load(file);
+    EXPECT_EQ(s.note.opacity, 77);
+    EXPECT_EQ(s.note.text, wxColour(0x10, 0x20, 0x30));
+    EXPECT_FALSE(s.ip.showMac);
+    ASSERT_TRUE(Save(file, s));
+    const std::vector<std::string> skeleton = Skeleton(ReadFileBytes(path));
+    EXPECT_EQ(1, std::count(skeleton.begin(), skeleton.end(), "[NOTE]"));
+    EXPECT_EQ(0, std::count(skeleton.begin(), skeleton.end(), "[note]"));
 }
 
 TEST(settings, rewrite_fails_without_touching_the_file_when_the_folder_is_read_only) {

@@ -4,12 +4,18 @@
 
 #include <wx/filename.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -76,6 +82,139 @@ int Run(const std::vector<std::string>& argv) {
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Output(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return std::string();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+    close(out[0]);
+    if (pid > 0) waitpid(pid, nullptr, 0);
+    return text;
+}
+
+std::string NamespaceResolverMarker(const std::string& namespaceName) {
+    return "# the resolver file of test namespace " + namespaceName;
+}
+
+std::vector<int> ChildProcesses() {
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+    std::vector<int> children;
+    DIR* proc = opendir("/proc");
+    if (!proc) return children;
+    while (dirent* entry = readdir(proc)) {
+        const int pid = std::atoi(entry->d_name);
+        if (pid <= 0) continue;
+        // "pid (name) state ppid ...": the name may hold blanks and brackets.
+        const std::string stat = testsupport::ReadFileBytes(wxString::Format("/proc/%d/stat", pid));
+        const size_t nameEnd = stat.rfind(')');
+        if (nameEnd == std::string::npos) continue;
+        std::istringstream fields(stat.substr(nameEnd + 1));
+        std::string state;
+        int parent = 0;
+        fields >> state >> parent;
+        if (parent == getpid()) children.push_back(pid);
+    }
+    closedir(proc);
+    return children;
+}
+
+std::string Describe(const std::vector<int>& pids) {
+    std::string text;
+    for (int pid : pids) {
+        std::string line = testsupport::ReadFileBytes(wxString::Format("/proc/%d/cmdline", pid));
+        std::replace(line.begin(), line.end(), '\0', ' ');
+        text += "[" + std::to_string(pid) + "] " + line + "\n";
+    }
+    return text;
+}
+
+void EndProcess(int pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    const bool ended = testsupport::WaitFor([pid] { return waitpid(pid, nullptr, WNOHANG) != 0; },
+                                            std::chrono::seconds(10));
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+PeerNamespace::PeerNamespace(const std::function<bool(int pid)>& prepare,
+                             const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    int made[2];
+    int go[2];
+    if (pipe2(made, O_CLOEXEC) != 0) return;
+    if (pipe2(go, O_CLOEXEC) != 0) {
+        close(made[0]);
+        close(made[1]);
+        return;
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+        const char result = unshare(CLONE_NEWNET) == 0 ? 'y' : 'n';
+        (void)!write(made[1], &result, 1);
+        char answer = 0;
+        if (result != 'y' || read(go[0], &answer, 1) != 1 || answer != 'y') _exit(126);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    close(made[1]);
+    close(go[0]);
+    char result = 0;
+    const bool inside = pid_ > 0 && read(made[0], &result, 1) == 1 && result == 'y';
+    const char answer = inside && prepare(pid_) ? 'y' : 'n';
+    (void)!write(go[1], &answer, 1);
+    close(made[0]);
+    close(go[1]);
+    running_ = answer == 'y';
+}
+
+PeerNamespace::~PeerNamespace() {
+    EndProcess(pid_);
+}
+
+bool HasNetworkAdmin() {
+    std::istringstream status(testsupport::ReadFileBytes("/proc/self/status"));
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("CapEff:", 0) != 0) continue;
+        const unsigned long long effective = std::stoull(line.substr(7), nullptr, 16);
+        return (effective >> CAP_NET_ADMIN) & 1;
+    }
+    return false;
+}
+
+bool DropNetworkAdmin() {
+    for (int capability : {CAP_NET_ADMIN, CAP_NET_RAW})
+        if (prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0) return false;
+    prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
+    __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (syscall(SYS_capget, &header, data) != 0) return false;
+    const unsigned mask = ~((1u << CAP_NET_ADMIN) | (1u << CAP_NET_RAW));
+    data[0].effective &= mask;
+    data[0].permitted &= mask;
+    data[0].inheritable &= mask;
+    if (syscall(SYS_capset, &header, data) != 0) return false;
+    return !HasNetworkAdmin();
 }
 
 IpService::IpService() {

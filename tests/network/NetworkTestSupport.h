@@ -19,6 +19,47 @@ namespace nettest {
 /// Runs a program with an argument vector (no shell) and waits; returns its
 /// exit status, or -1 when it could not be run or was killed.
 int Run(const std::vector<std::string>& argv);
+/// Like Run, and returns what the program wrote on its standard output.
+std::string Output(const std::vector<std::string>& argv);
+
+/// The environment variable that names the test's network namespace, and
+/// the one line that namespace's own resolver file holds at the start.
+constexpr char kNamespaceNameVariable[] = "TESSIVAR_NETNS_NAME";
+std::string NamespaceResolverMarker(const std::string& namespaceName);
+
+/// The processes whose parent is this one, after reaping those that ended.
+/// Inside the namespace tests this process adopts the orphans of the
+/// processes it started, so this is every process a test left behind.
+std::vector<int> ChildProcesses();
+/// The command lines of `pids`, for messages.
+std::string Describe(const std::vector<int>& pids);
+/// Sends SIGTERM to `pid` and waits for it (SIGKILL after 10 s).
+void EndProcess(int pid);
+
+/// A program run in a network namespace of its own without a name (it goes
+/// with the program): the namespace is made, `prepare` is called with the
+/// holder's process id (to move devices in), then `argv` runs inside.
+class PeerNamespace {
+public:
+    PeerNamespace(const std::function<bool(int pid)>& prepare, const std::vector<std::string>& argv);
+    ~PeerNamespace();
+    PeerNamespace(const PeerNamespace&) = delete;
+    PeerNamespace& operator=(const PeerNamespace&) = delete;
+
+    /// Whether the namespace was made and prepared and the program started.
+    bool IsRunning() const { return running_; }
+
+private:
+    int pid_ = -1;
+    bool running_ = false;
+};
+
+/// Whether this process holds CAP_NET_ADMIN in its effective set.
+bool HasNetworkAdmin();
+/// Takes CAP_NET_ADMIN and CAP_NET_RAW from this process and from every
+/// program it starts, for good: a root process without the right to
+/// configure network devices. False when that did not work.
+bool DropNetworkAdmin();
 
 /// tools/ipservice.py on 127.0.0.1 with a free port and a request log.
 class IpService {

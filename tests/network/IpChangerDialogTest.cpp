@@ -1,0 +1,344 @@
+// The IP changer dialog on a virtual display, over the adapters of a
+// network namespace of the test's own, with its profile file in the test's
+// folder: opening, loading, the radio buttons' coupling, save, new, delete,
+// apply and close.
+#include "IpChangerTestSupport.h"
+
+#include "ModalRecorder.h"
+#include "network/IpProfileFile.h"
+
+#include <wx/bmpcbox.h>
+#include <wx/button.h>
+#include <wx/filename.h>
+#include <wx/listbox.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/textdlg.h>
+
+using namespace iptest;
+using testsupport::ModalRecorder;
+using testsupport::ReadFileBytes;
+using testsupport::WriteFileBytes;
+
+namespace {
+
+// Answers the "New profile" question with `name`.
+void AnswerName(ModalRecorder& user, const wxString& name) {
+    user.inspect = [name](wxDialog* dialog) {
+        if (auto* ask = dynamic_cast<wxTextEntryDialog*>(dialog)) ask->SetValue(name);
+    };
+}
+
+// What the dialog shows: the radio buttons and which groups take input.
+struct Shown {
+    bool dhcpIp, manualIp, dhcpDns, manualDns, ipGroup, dnsGroup;
+    bool operator==(const Shown& o) const {
+        return dhcpIp == o.dhcpIp && manualIp == o.manualIp && dhcpDns == o.dhcpDns &&
+               manualDns == o.manualDns && ipGroup == o.ipGroup && dnsGroup == o.dnsGroup;
+    }
+};
+std::ostream& operator<<(std::ostream& out, const Shown& s) {
+    return out << "ip " << (s.dhcpIp ? "auto" : "") << (s.manualIp ? "manual" : "") << " dns "
+               << (s.dhcpDns ? "auto" : "") << (s.manualDns ? "manual" : "") << " groups "
+               << s.ipGroup << s.dnsGroup;
+}
+const Shown kAllAutomatic = {true, false, true, false, false, false};
+const Shown kAllManual = {false, true, false, true, true, true};
+const Shown kManualDnsOnly = {true, false, false, true, false, true};
+
+Shown ShownBy(wxWindow* d) {
+    auto radio = [d](const char* name) { return Find<wxRadioButton>(d, name)->GetValue(); };
+    auto enabled = [d](std::initializer_list<const char*> names) {
+        bool all = true, none = true;
+        for (const char* name : names) {
+            const bool on = Find<wxWindow>(d, name)->IsEnabled();
+            all = all && on;
+            none = none && !on;
+        }
+        EXPECT_TRUE(all || none) << "a group is enabled or disabled as a whole";
+        return all;
+    };
+    return {radio("ID_RADIOBUTTON_DHCP_IP"),
+            radio("ID_RADIOBUTTON_MANUAL_IP"),
+            radio("ID_RADIOBUTTON_DHCP_DNS"),
+            radio("ID_RADIOBUTTON_MANUAL_DNS"),
+            enabled({"ID_STATICTEXT2", "ID_TEXTCTRL_IP", "ID_STATICTEXT3", "ID_TEXTCTRL_NETWORK_MASK",
+                     "ID_STATICTEXT4", "ID_TEXTCTRL_GATEWAY"}),
+            enabled({"ID_STATICTEXT5", "ID_TEXTCTRL_PRIMARY_DNS", "ID_STATICTEXT6", "ID_TEXTCTRL_SECOND_DNS"})};
+}
+
+wxString Field(wxWindow* d, const char* name) {
+    return Find<wxTextCtrl>(d, name)->GetValue();
+}
+void Type(wxWindow* d, const char* name, const wxString& text) {
+    Find<wxTextCtrl>(d, name)->ChangeValue(text);
+}
+
+std::vector<std::string> Profiles(wxWindow* d) {
+    std::vector<std::string> names;
+    for (const wxString& name : Find<wxListBox>(d, "ID_LISTBOX_PROFILE")->GetStrings())
+        names.push_back(name.utf8_string());
+    return names;
+}
+wxString SelectedProfile(wxWindow* d) {
+    return Find<wxListBox>(d, "ID_LISTBOX_PROFILE")->GetStringSelection();
+}
+void SelectProfile(wxWindow* d, const wxString& name) {
+    auto* list = Find<wxListBox>(d, "ID_LISTBOX_PROFILE");
+    ASSERT_TRUE(list->SetStringSelection(name));
+    Send(list, wxEVT_LISTBOX, list->GetSelection());
+}
+
+class IpChanger : public DialogNamespace {
+protected:
+    void SetUp() override {
+        MakeAdapters({{"tvd0", "Fast Ethernet Adapter - Packet Scheduler Miniport"}, {"tvd1", "Gigabit Controller"}});
+    }
+    // Records what Apply and Release would configure, without configuring.
+    AdapterConfiguratorFactory Refusing() {
+        return [] {
+            struct Refuse : platform::AdapterConfigurator {
+                using Result = platform::StepResult;
+                Result SetAdapterAddress(const wxString&, const wxString&, const wxString&) override { return No(); }
+                Result SetAdapterGateway(const wxString&, const wxString&) override { return No(); }
+                Result SetAdapterDhcp(const wxString&, bool) override { return No(); }
+                Result SetAdapterDns(const wxString&, const wxString&, const wxString&) override { return No(); }
+                Result NotifyDhcpChange(const wxString&, bool, const wxString&, const wxString&, DhcpAction) override {
+                    return No();
+                }
+                Result FlushDnsCache() override { return Result::Done(); }
+                Result ReleaseLease(const wxString&) override { return No(); }
+                static Result No() {
+                    ADD_FAILURE() << "nothing may be configured here";
+                    return Result::Failed("refused");
+                }
+            };
+            return std::unique_ptr<platform::AdapterConfigurator>(new Refuse);
+        };
+    }
+};
+
+}  // namespace
+
+TEST_F(IpChanger, opening_creates_DEFAULT_for_the_first_adapter_and_shows_it) {
+    ASSERT_FALSE(wxFileName::FileExists("brannoc.ini"));
+    lumatrelwDialog dialog(nullptr, adapters_, Refusing());
+
+    EXPECT_EQ("Lumatrel", dialog.GetTitle());
+    EXPECT_EQ("[DEFAULT]\nADAPTER_DESC=Fast Ethernet Adapter\nDHCP_IP=1\nDHCP_DNS=1\n",
+              ReadFileBytes("brannoc.ini"));
+    EXPECT_EQ(std::vector<std::string>{"DEFAULT"}, Profiles(&dialog));
+    EXPECT_EQ("DEFAULT", SelectedProfile(&dialog));
+    auto* adapterBox = Find<wxBitmapComboBox>(&dialog, "ID_BITMAP_COMBOBOX_ADAPTER");
+    EXPECT_EQ((std::vector<std::string>{"Fast Ethernet Adapter", "tvd0p", "Gigabit Controller", "tvd1p"}),
+              [&] {
+                  std::vector<std::string> entries;
+                  for (const wxString& entry : adapterBox->GetStrings()) entries.push_back(entry.utf8_string());
+                  return entries;
+              }());
+    EXPECT_EQ(0, adapterBox->GetSelection());
+    EXPECT_EQ(kAllAutomatic, ShownBy(&dialog));
+    EXPECT_FALSE(Find<wxButton>(&dialog, "ID_BUTTON_ABOUT")->IsShown());
+    for (const char* name : {"ID_BUTTON_NEW_PROFILE", "ID_BUTTON_DELETE_PROFILE", "ID_BUTTON_SAVE_PROFILE",
+                             "ID_BUTTON_SUBMIT", "ID_BUTTON_RELEASE_IP", "ID_BUTTON_EXIT", "ID_STATICLINE2"})
+        EXPECT_TRUE(Find<wxWindow>(&dialog, name)->IsShown()) << name;
+    EXPECT_EQ(wxSize(176, 351), Find<wxListBox>(&dialog, "ID_LISTBOX_PROFILE")->GetMinSize());
+}
+
+TEST_F(IpChanger, profiles_load_with_their_adapter_and_a_fixed_address_brings_fixed_servers) {
+    ASSERT_TRUE(WriteFileBytes("brannoc.ini",
+                               "[office]\nADAPTER_DESC=gigabit controller\nDHCP_IP=0\nDHCP_DNS=1\n"
+                               "IP=10.0.0.7\nNETWORKMASK=255.0.0.0\nGATEWAY=10.0.0.1\n"
+                               "[Home]\nADAPTER_DESC=Fast Ethernet Adapter\nDHCP_IP=1\nDHCP_DNS=0\nDNS1=192.168.0.1\n"
+                               "[Lab]\nADAPTER_DESC=No Such Adapter\n"));
+    lumatrelwDialog dialog(nullptr, adapters_, Refusing());
+    EXPECT_EQ((std::vector<std::string>{"Home", "Lab", "office"}), Profiles(&dialog));
+    EXPECT_EQ("Home", SelectedProfile(&dialog));
+    EXPECT_EQ(kManualDnsOnly, ShownBy(&dialog));
+    EXPECT_EQ("192.168.0.1", Field(&dialog, "ID_TEXTCTRL_PRIMARY_DNS"));
+    EXPECT_EQ("0.0.0.0", Field(&dialog, "ID_TEXTCTRL_SECOND_DNS"));
+
+    SelectProfile(&dialog, "office");
+    auto* adapterBox = Find<wxBitmapComboBox>(&dialog, "ID_BITMAP_COMBOBOX_ADAPTER");
+    EXPECT_EQ("Gigabit Controller", adapterBox->GetValue()) << "found without regard to case";
+    EXPECT_EQ(kAllManual, ShownBy(&dialog)) << "DHCP_DNS=1 is overruled by the fixed address";
+    EXPECT_EQ("10.0.0.7", Field(&dialog, "ID_TEXTCTRL_IP"));
+    EXPECT_EQ("255.0.0.0", Field(&dialog, "ID_TEXTCTRL_NETWORK_MASK"));
+    EXPECT_EQ("10.0.0.1", Field(&dialog, "ID_TEXTCTRL_GATEWAY"));
+    EXPECT_EQ("0.0.0.0", Field(&dialog, "ID_TEXTCTRL_PRIMARY_DNS")) << "the file's default";
+
+    // An unknown adapter leaves the selection; automatic groups keep their texts.
+    SelectProfile(&dialog, "Lab");
+    EXPECT_EQ("Gigabit Controller", adapterBox->GetValue());
+    EXPECT_EQ(kAllAutomatic, ShownBy(&dialog));
+    EXPECT_EQ("10.0.0.7", Field(&dialog, "ID_TEXTCTRL_IP"));
+}
+
+TEST_F(IpChanger, the_radio_buttons_keep_address_and_servers_together) {
+    lumatrelwDialog dialog(nullptr, adapters_, Refusing());
+    const struct {
+        const char* click;
+        Shown after;
+    } steps[] = {
+        {"ID_RADIOBUTTON_MANUAL_DNS", kManualDnsOnly},  // fixed servers alone are fine
+        {"ID_RADIOBUTTON_DHCP_DNS", kAllAutomatic},
+        {"ID_RADIOBUTTON_MANUAL_IP", kAllManual},       // a fixed address brings fixed servers
+        {"ID_RADIOBUTTON_DHCP_IP", kManualDnsOnly},     // the servers stay fixed
+        {"ID_RADIOBUTTON_MANUAL_IP", kAllManual},
+        {"ID_RADIOBUTTON_DHCP_DNS", kAllAutomatic},     // servers from DHCP need an address from DHCP
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.click);
+        Choose(&dialog, step.click);
+        EXPECT_EQ(step.after, ShownBy(&dialog));
+    }
+}
+
+TEST_F(IpChanger, save_writes_what_is_shown_and_keeps_earlier_addresses) {
+    lumatrelwDialog dialog(nullptr, adapters_, Refusing());
+    Find<wxBitmapComboBox>(&dialog, "ID_BITMAP_COMBOBOX_ADAPTER")->SetSelection(2);
+    Choose(&dialog, "ID_RADIOBUTTON_MANUAL_IP");
+    Type(&dialog, "ID_TEXTCTRL_IP", "192.168.10.20");
+    Type(&dialog, "ID_TEXTCTRL_NETWORK_MASK", "255.255.255.0");
+    Type(&dialog, "ID_TEXTCTRL_GATEWAY", "192.168.10.1");
+    Type(&dialog, "ID_TEXTCTRL_PRIMARY_DNS", "192.168.10.1");
+    Type(&dialog, "ID_TEXTCTRL_SECOND_DNS", "");
+    Click(&dialog, "ID_BUTTON_SAVE_PROFILE");
+    EXPECT_EQ("[DEFAULT]\nADAPTER_DESC=Gigabit Controller\nDHCP_IP=0\nDHCP_DNS=0\n"
+              "IP=192.168.10.20\nNETWORKMASK=255.255.255.0\nGATEWAY=192.168.10.1\nDNS1=192.168.10.1\nDNS2=\n",
+              ReadFileBytes("brannoc.ini"));
+
+    Choose(&dialog, "ID_RADIOBUTTON_DHCP_DNS");
+    Click(&dialog, "ID_BUTTON_SAVE_PROFILE");
+    EXPECT_EQ("[DEFAULT]\nADAPTER_DESC=Gigabit Controller\nDHCP_IP=1\nDHCP_DNS=1\n"
+              "IP=192.168.10.20\nNETWORKMASK=255.255.255.0\nGATEWAY=192.168.10.1\nDNS1=192.168.10.1\nDNS2=\n",
+              ReadFileBytes("brannoc.ini"));
+    lumatrelwDialog reopened(nullptr, adapters_, Refusing());
+    EXPECT_EQ(kAllAutomatic, ShownBy(&reopened));
+}
+
+TEST_F(IpChanger, new_profile_takes_the_shown_values_at_the_next_save) {
+    lumatrelwDialog dialog(nullptr, adapters_, Refusing());
+    Choose(&dialog, "ID_RADIOBUTTON_MANUAL_DNS");
+    Type(&dialog, "ID_TEXTCTRL_PRIMARY_DNS", "10.1.1.1");
+    {
+        ModalRecorder user(wxID_OK);
+        AnswerName(user, "Office");
+        Click(&dialog, "ID_BUTTON_NEW_PROFILE");
+        ASSERT_EQ(1u, user.shown.size());
+        EXPECT_EQ("New profile", user.shown[0].caption);
+    }
+    EXPECT_EQ((std::vector<std::string>{"DEFAULT", "Office"}), Profiles(&dialog));
+    EXPECT_EQ("Office", SelectedProfile(&dialog));
+    EXPECT_EQ(kManualDnsOnly, ShownBy(&dialog)) << "nothing is loaded";
+    EXPECT_EQ((std::vector<wxString>{"DEFAULT"}), [] {
+        const wxArrayString names = IpProfileFile().Names();
+        return std::vector<wxString>(names.begin(), names.end());
+    }()) << "nothing is written yet";
+    Click(&dialog, "ID_BUTTON_SAVE_PROFILE");
+    IpProfile office;
+    ASSERT_TRUE(IpProfileFile().Read("Office", office));
+    EXPECT_FALSE(office.dhcpDns);
+    EXPECT_EQ("10.1.1.1", office.dns1);
+
+    const struct {
+        const char* answer;
+        int button;
+        std::vector<std::string> profiles;
+        const char* selected;
+        size_t messages;
+    } cases[] = {
+        {"default", wxID_OK, {"DEFAULT", "Office"}, "DEFAULT", 0},  // the one there already
+        {"Lab", wxID_CANCEL, {"DEFAULT", "Office"}, "DEFAULT", 0},
+        {"a/b", wxID_OK, {"DEFAULT", "Office"}, "DEFAULT", 1},      // would be a nested group
+        {"", wxID_OK, {"DEFAULT", "Office", ""}, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        ModalRecorder user(c.button);
+        AnswerName(user, c.answer);
+        Click(&dialog, "ID_BUTTON_NEW_PROFILE");
+        EXPECT_EQ(c.profiles, Profiles(&dialog));
+        EXPECT_EQ(c.selected, SelectedProfile(&dialog));
+        ASSERT_EQ(1 + c.messages, user.shown.size());
+        if (c.messages) {
+            EXPECT_TRUE(user.shown[1].messageBox);
+        }
+    }
+    // The empty name saves outside any group and is gone at the next opening.
+    Click(&dialog, "ID_BUTTON_SAVE_PROFILE");
+    EXPECT_EQ(0u, ReadFileBytes("brannoc.ini").find("ADAPTER_DESC=")) << ReadFileBytes("brannoc.ini");
+    lumatrelwDialog reopened(nullptr, adapters_, Refusing());
+    EXPECT_EQ((std::vector<std::string>{"DEFAULT", "Office"}), Profiles(&reopened));
+}
+
+TEST_F(IpChanger, delete_removes_the_profile_and_selects_the_one_before) {
+    ASSERT_TRUE(WriteFileBytes("brannoc.ini", "[A]\nDHCP_IP=1\n[B]\nDHCP_IP=1\n[C]\nDHCP_IP=1\n"));
+    lumatrelwDialog dialog(nullptr, adapters_, Refusing());
+    const struct {
+        const char* select;
+        std::vector<std::string> left;
+        const char* selected;
+    } steps[] = {
+        {"B", {"A", "C"}, "A"},
+        {"A", {"C"}, "C"},  // the first goes: the new first is selected
+        {"C", {}, ""},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.select);
+        SelectProfile(&dialog, step.select);
+        Click(&dialog, "ID_BUTTON_DELETE_PROFILE");
+        EXPECT_EQ(step.left, Profiles(&dialog));
+        EXPECT_EQ(step.selected, SelectedProfile(&dialog));
+        std::vector<std::string> inFile;
+        for (const wxString& name : IpProfileFile().Names()) inFile.push_back(name.utf8_string());
+        EXPECT_EQ(step.left, inFile);
+    }
+    Click(&dialog, "ID_BUTTON_DELETE_PROFILE");  // nothing selected: nothing happens
+    lumatrelwDialog reopened(nullptr, adapters_, Refusing());
+    EXPECT_EQ(std::vector<std::string>{}, Profiles(&reopened)) << "no DEFAULT for a file that exists";
+}
+
+TEST_F(IpChanger, apply_without_an_adapter_saves_and_says_so) {
+    lumatrelwDialog dialog(nullptr, {}, Refusing());
+    EXPECT_EQ("[DEFAULT]\nADAPTER_DESC=\nDHCP_IP=1\nDHCP_DNS=1\n", ReadFileBytes("brannoc.ini"));
+    Choose(&dialog, "ID_RADIOBUTTON_MANUAL_IP");
+    Type(&dialog, "ID_TEXTCTRL_IP", "10.0.0.9");
+    ModalRecorder user;
+    Click(&dialog, "ID_BUTTON_SUBMIT");
+    ASSERT_EQ(1u, user.shown.size());
+    EXPECT_TRUE(user.shown[0].messageBox);
+    EXPECT_EQ("Message", user.shown[0].caption);
+    EXPECT_EQ("Can't find adapter!", user.shown[0].message);
+    IpProfile saved;
+    ASSERT_TRUE(IpProfileFile().Read("DEFAULT", saved));
+    EXPECT_EQ("10.0.0.9", saved.ip) << "saved before the adapter was looked for";
+
+    Click(&dialog, "ID_BUTTON_RELEASE_IP");
+    EXPECT_EQ(1u, user.shown.size()) << "release without an adapter says nothing";
+}
+
+TEST_F(IpChanger, apply_configures_the_adapter_and_says_nothing_when_all_steps_succeed) {
+    lumatrelwDialog dialog(nullptr, adapters_, SystemConfigurators());
+    Choose(&dialog, "ID_RADIOBUTTON_MANUAL_IP");
+    Type(&dialog, "ID_TEXTCTRL_IP", "10.88.0.20");
+    Type(&dialog, "ID_TEXTCTRL_NETWORK_MASK", "255.255.0.0");
+    Type(&dialog, "ID_TEXTCTRL_GATEWAY", "10.88.0.1");
+    Type(&dialog, "ID_TEXTCTRL_PRIMARY_DNS", "10.88.0.53");
+    ModalRecorder user;
+    Click(&dialog, "ID_BUTTON_SUBMIT");
+    EXPECT_TRUE(user.shown.empty()) << user.shown[0].message;
+    EXPECT_EQ(std::vector<std::string>{"10.88.0.20/16"}, Addresses("tvd0"));
+    EXPECT_NE(std::string::npos, ReadFileBytes("/etc/resolv.conf").find("nameserver 10.88.0.53\n"));
+}
+
+TEST_F(IpChanger, close_ends_the_dialog_and_drops_a_leftover_backup) {
+    lumatrelwDialog dialog(nullptr, adapters_, Refusing());
+    dialog.Show();
+    ASSERT_TRUE(WriteFileBytes("brannoc.bak", "[Old]\n"));
+    Click(&dialog, "ID_BUTTON_EXIT");
+    EXPECT_FALSE(dialog.IsShown());
+    EXPECT_FALSE(wxFileName::FileExists("brannoc.bak"));
+    EXPECT_TRUE(wxFileName::FileExists("brannoc.ini"));
+}
