@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config gettext zip
-  libwxgtk3.2-dev libwxsqlite3-3.2-dev libsqlite3-dev libgtk-3-dev libxss-dev
+  libwxgtk3.2-dev libwxsqlite3-3.2-dev libsqlite3-dev libgtk-3-dev libxss-dev libdbusmenu-glib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   locales fonts-noto-cjk
   xvfb xauth openbox trayer xdotool xclip x11-utils x11-apps imagemagick

@@ -44,6 +44,12 @@ private:
     CIpInfo& info_;
 };
 
+/// What the balloon shows: its title line and its body.
+struct BalloonTexts {
+    wxString title;
+    wxString body;
+};
+
 /// The balloon's title: the application's display name, " V" and the version.
 wxString BalloonTitle(const wxString& displayName);
 

@@ -10,6 +10,7 @@
 #include "tray/Shortcuts.h"
 #include "tray/TaskBarBaloon.h"
 #include "tray/TrayFallbackWindow.h"
+#include "tray/TrayStatusNotifier.h"
 
 #include <wx/app.h>
 #include <wx/filename.h>
@@ -93,6 +94,7 @@ CTray::CTray(MainController* owner, const wxString& shortcutFolder)
 
 CTray::~CTray() {
     embedWait_.Stop();
+    statusNotifier_.reset();  // it exports the menu
     delete menu_;
     if (fallback_) {
         fallback_->DetachTray();
@@ -121,20 +123,44 @@ int CTray::ShortcutId(std::size_t index) {
 
 void CTray::UpdateTrayIcon(int /*day*/) {
     image_ = ArchiveBitmap("new_doc.png");
-    wxIcon icon;
-    if (image_.IsOk())
-        icon.CopyFromBitmap(image_);
-    iconEvents_->SetIcon(icon, wxEmptyString);
+    if (statusNotifier_)
+        statusNotifier_->SetImage(image_);
+    if (xembedIcon_)
+        SetXEmbedIcon();
     if (fallback_)
         fallback_->SetImage(image_);
 
     if (!placementChecked_) {
         placementChecked_ = true;
-        if (!IsAvailable())
-            ShowFallback();
-        else if (!iconEvents_->IsEmbedded())
-            embedWait_.StartOnce(kEmbedGraceMs);
+        // The item waits on the bus even without a panel there yet: one
+        // that starts later (or restarts) shows it and the other routes give way.
+        if (TrayStatusNotifier::Possible()) {
+            statusNotifier_ = std::make_unique<TrayStatusNotifier>(
+                *this, [this] { return CreatePopupMenu(); }, *balloon_,
+                [this](bool shown) { OnStatusNotifierShown(shown); });
+            statusNotifier_->SetImage(image_);
+        }
+        if (statusNotifier_ && TrayStatusNotifier::WatcherPresent())
+            embedWait_.StartOnce(kEmbedGraceMs);  // the time a panel has to show the item
+        else
+            UseXEmbed();
     }
+}
+
+void CTray::UseXEmbed() {
+    xembedIcon_ = true;
+    SetXEmbedIcon();
+    if (!IsAvailable())
+        ShowFallback();
+    else if (!iconEvents_->IsEmbedded())
+        embedWait_.StartOnce(kEmbedGraceMs);
+}
+
+void CTray::SetXEmbedIcon() {
+    wxIcon icon;
+    if (image_.IsOk())
+        icon.CopyFromBitmap(image_);
+    iconEvents_->SetIcon(icon, wxEmptyString);
 }
 
 wxMenu* CTray::GetPopupMenu() {
@@ -253,7 +279,7 @@ void CTray::OnMenuCommand(wxCommandEvent& event) {
 }
 
 void CTray::OnEmbeddedChanged(bool embedded) {
-    if (!placementChecked_)
+    if (!placementChecked_ || !xembedIcon_)
         return;
     if (embedded) {
         embedWait_.Stop();
@@ -265,8 +291,28 @@ void CTray::OnEmbeddedChanged(bool embedded) {
     }
 }
 
+void CTray::OnStatusNotifierShown(bool shown) {
+    if (shown) {
+        embedWait_.Stop();
+        if (xembedIcon_) {
+            xembedIcon_ = false;
+            RemoveIcon();
+        }
+        if (fallback_)
+            fallback_->Hide();
+    } else if (!xembedIcon_ && !embedWait_.IsRunning()) {
+        // The panel went away, perhaps only to restart: the item registers
+        // again when it is back.
+        embedWait_.StartOnce(kEmbedGraceMs);
+    }
+}
+
 void CTray::OnEmbedWait(wxTimerEvent&) {
-    if (!iconEvents_->IsEmbedded())
+    if (statusNotifier_ && statusNotifier_->IsShown())
+        return;
+    if (!xembedIcon_)
+        UseXEmbed();  // no panel showed the item in time
+    else if (!iconEvents_->IsEmbedded())
         ShowFallback();
 }
 

@@ -20,6 +20,7 @@ class ScreenSaverInhibitor;
 class TaskBarBaloon;
 class TrayFallbackWindow;
 class TrayIconEvents;
+class TrayStatusNotifier;
 class wxMenu;
 
 /// The tray menu's own commands in menu order; their ids are consecutive.
@@ -50,8 +51,9 @@ public:
     ~CTray() override;
 
     /// Shows the program's icon with an empty tooltip (the image does not
-    /// depend on the day of the month). The first call also decides whether
-    /// the stand-in window is needed.
+    /// depend on the day of the month). The first call also decides where:
+    /// as a StatusNotifierItem when the session's panel shows those, else in
+    /// the XEmbed notification area, else in the stand-in window.
     void UpdateTrayIcon(int day);
 
     /// The tray menu, built on first use and kept until the tray goes.
@@ -76,6 +78,8 @@ public:
     TrayFallbackWindow* FallbackWindow() const { return fallback_; }
     /// The icon's window and whether a notification area holds it.
     const TrayIconEvents& IconEvents() const { return *iconEvents_; }
+    /// The icon as a StatusNotifierItem; null where the session has no bus.
+    TrayStatusNotifier* StatusNotifier() const { return statusNotifier_.get(); }
     /// The screen-saver switch behind "Disable ScreenSaver".
     const ScreenSaverInhibitor& ScreenSaver() const { return *screenSaver_; }
 
@@ -94,6 +98,9 @@ private:
     void OnEmbedWait(wxTimerEvent& event);
 
     void OnEmbeddedChanged(bool embedded);
+    void OnStatusNotifierShown(bool shown);
+    void UseXEmbed();
+    void SetXEmbedIcon();
     void ShowFallback();
     wxMenu* BuildShortcutMenu() const;
 
@@ -111,6 +118,8 @@ private:
     bool menuShown_ = false;
     wxTimer embedWait_;
     TrayFallbackWindow* fallback_ = nullptr;
+    std::unique_ptr<TrayStatusNotifier> statusNotifier_;
+    bool xembedIcon_ = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -81,28 +81,40 @@ TaskBarBaloon::~TaskBarBaloon() {
 
 void TaskBarBaloon::BuildBalloonText() {
     if (IsShown() || !controller_) return;
-    BalloonSettings settings;
-    settings.showLocalIp = controller_->ShowLocalIp();
-    settings.showMac = controller_->ShowMac();
-    settings.showInternetIp = controller_->ShowInternetIp();
-    if (CIpInfo* info = controller_->IpInfo()) {
-        CIpInfoBalloonSource addresses(*info);
-        BuildBalloonText(settings, &addresses);
-    } else {
-        BuildBalloonText(settings, nullptr);
-    }
+    ShowTexts(CurrentTexts());
 }
 
 void TaskBarBaloon::BuildBalloonText(const BalloonSettings& settings,
                                      BalloonAddressSource* addresses) {
     // While shown, the text stays the one composed when it appeared.
     if (IsShown()) return;
-    const wxDateTime now = clock_ ? clock_() : wxDateTime::Now();
-    const wxString body = BalloonBody(now, settings, addresses);
-    SetBalloonTitle(BalloonTitle(wxTheApp->GetAppDisplayName()));
-    SetBalloonText(body);
+    ShowTexts(ComposeTexts(settings, addresses));
+}
+
+void TaskBarBaloon::ShowTexts(const BalloonTexts& texts) {
+    SetBalloonTitle(texts.title);
+    SetBalloonText(texts.body);
     FitBalloon();
     ShowBalloon(1);
+}
+
+BalloonTexts TaskBarBaloon::CurrentTexts() const {
+    BalloonSettings settings;
+    if (!controller_) return ComposeTexts(settings, nullptr);
+    settings.showLocalIp = controller_->ShowLocalIp();
+    settings.showMac = controller_->ShowMac();
+    settings.showInternetIp = controller_->ShowInternetIp();
+    if (CIpInfo* info = controller_->IpInfo()) {
+        CIpInfoBalloonSource addresses(*info);
+        return ComposeTexts(settings, &addresses);
+    }
+    return ComposeTexts(settings, nullptr);
+}
+
+BalloonTexts TaskBarBaloon::ComposeTexts(const BalloonSettings& settings,
+                                         BalloonAddressSource* addresses) const {
+    const wxDateTime now = clock_ ? clock_() : wxDateTime::Now();
+    return {BalloonTitle(wxTheApp->GetAppDisplayName()), BalloonBody(now, settings, addresses)};
 }
 
 void TaskBarBaloon::SetBalloonTitle(const wxString& title) {

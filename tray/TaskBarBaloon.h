@@ -34,6 +34,10 @@ public:
     /// (null `addresses`: no address lines).
     void BuildBalloonText(const BalloonSettings& settings, BalloonAddressSource* addresses);
 
+    /// The title and body the balloon would show if composed now (also the
+    /// tray's tooltip where the desktop sends no hover).
+    BalloonTexts CurrentTexts() const;
+
     /// Sets the title line.
     void SetBalloonTitle(const wxString& title);
     /// Shrinks the balloon, then sets the body text.
@@ -56,6 +60,9 @@ private:
     static const long ID_TIMER1;
 
     void OnWatch(wxTimerEvent& event);
+    BalloonTexts ComposeTexts(const BalloonSettings& settings,
+                              BalloonAddressSource* addresses) const;
+    void ShowTexts(const BalloonTexts& texts);
 
     MainController* controller_;
     Clock clock_;

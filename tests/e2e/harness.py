@@ -109,11 +109,12 @@ class Program:
     def path(self, name):
         return os.path.join(self.folder, name)
 
-    def start(self, wait_ready=True):
+    def start(self, wait_ready=True, env=None):
+        """Starts the program; `env` adds to (or replaces in) the environment."""
         if getattr(self, "log", None):
             self.log.close()
         self.log = open(self.path("program.log"), "ab")
-        env = dict(os.environ)
+        env = dict(os.environ, **(env or {}))
         self.proc = subprocess.Popen([BINARY], cwd=self.folder, stdout=self.log, stderr=self.log,
                                      env=env)
         if wait_ready:

@@ -4,6 +4,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -95,13 +96,11 @@ bool FakeScreenSaver::WaitReady() {
                            std::chrono::seconds(10));
 }
 
-std::vector<LogLine> FakeScreenSaver::Lines() const {
+std::vector<LogLine> ReadLog(const std::string& path) {
     std::vector<LogLine> lines;
-    std::istringstream in(testsupport::ReadFileBytes(logPath_));
+    std::istringstream in(testsupport::ReadFileBytes(path));
     std::string text;
     while (std::getline(in, text)) {
-        if (text == "ready")
-            continue;
         LogLine fields;
         std::istringstream line(text);
         std::string field;
@@ -109,6 +108,12 @@ std::vector<LogLine> FakeScreenSaver::Lines() const {
             fields.push_back(field);
         lines.push_back(fields);
     }
+    return lines;
+}
+
+std::vector<LogLine> FakeScreenSaver::Lines() const {
+    std::vector<LogLine> lines = ReadLog(logPath_);
+    lines.erase(std::remove(lines.begin(), lines.end(), LogLine{"ready"}), lines.end());
     return lines;
 }
 
@@ -121,6 +126,78 @@ bool FakeScreenSaver::WaitForLine(const std::vector<std::string>& words) {
         }
         return false;
     });
+}
+
+namespace {
+
+bool StartsWith(const LogLine& line, const std::vector<std::string>& words) {
+    return line.size() >= words.size() && std::equal(words.begin(), words.end(), line.begin());
+}
+
+}  // namespace
+
+FakeStatusNotifierHost::FakeStatusNotifierHost(const std::string& logPath, bool hostRegistered)
+    : logPath_(logPath) {
+    std::vector<const gchar*> argv = {FAKE_STATUS_NOTIFIER_HOST, logPath_.c_str()};
+    if (!hostRegistered)
+        argv.push_back("--no-host");
+    argv.push_back(nullptr);
+    GPid pid = 0;
+    if (g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv.data()), nullptr,
+                                 G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid, &input_,
+                                 nullptr, nullptr, nullptr))
+        pid_ = pid;
+}
+
+FakeStatusNotifierHost::~FakeStatusNotifierHost() {
+    if (input_ >= 0)
+        close(input_);
+    Stop(pid_);
+}
+
+bool FakeStatusNotifierHost::WaitReady() {
+    return pid_ > 0 && WaitForCount({"ready"}, 1);
+}
+
+std::string FakeStatusNotifierHost::WaitForItem() {
+    if (!WaitForCount({"registered"}, 1))
+        return {};
+    for (const LogLine& line : Lines())
+        if (StartsWith(line, {"registered"}) && line.size() > 1)
+            return line[1];
+    return {};
+}
+
+int FakeStatusNotifierHost::Count(const std::vector<std::string>& words) const {
+    const std::vector<LogLine> lines = Lines();
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                          [&](const LogLine& l) { return StartsWith(l, words); }));
+}
+
+bool FakeStatusNotifierHost::WaitForCount(const std::vector<std::string>& words, int count) {
+    return testsupport::WaitFor([&] { return Count(words) >= count; }, std::chrono::seconds(10));
+}
+
+std::vector<LogLine> FakeStatusNotifierHost::Ask(const std::string& command,
+                                                 const std::string& done) {
+    const std::size_t before = Lines().size();
+    const std::string line = command + "\n";
+    if (write(input_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+        return {};
+    std::vector<LogLine> answer;
+    const bool answered = testsupport::WaitFor(
+        [&] {
+            const std::vector<LogLine> lines = Lines();
+            for (std::size_t i = before; i < lines.size(); ++i) {
+                if (StartsWith(lines[i], {done}) || StartsWith(lines[i], {"error"})) {
+                    answer.assign(lines.begin() + long(before), lines.begin() + long(i) + 1);
+                    return true;
+                }
+            }
+            return false;
+        },
+        std::chrono::seconds(10));
+    return answered ? answer : std::vector<LogLine>{};
 }
 
 }  // namespace traytest

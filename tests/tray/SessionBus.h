@@ -1,5 +1,6 @@
-// A private D-Bus session bus for a test, and the fake screen-saver services
-// on it, so that no test talks to the desktop the tests run in.
+// A private D-Bus session bus for a test, and the stand-in desktop services
+// on it (screen savers, a StatusNotifierItem panel), so that no test talks
+// to the desktop the tests run in.
 #pragma once
 
 #include <string>
@@ -48,6 +49,42 @@ public:
 private:
     std::string logPath_;
     pid_t pid_ = -1;
+};
+
+/// The lines of a service's log file, split at their tabs.
+std::vector<LogLine> ReadLog(const std::string& path);
+
+/// FakeStatusNotifierHost on the current session bus: the watcher and a
+/// panel showing the items registered with it, driven through commands.
+class FakeStatusNotifierHost {
+public:
+    /// With `hostRegistered` false the watcher says no panel shows items.
+    explicit FakeStatusNotifierHost(const std::string& logPath, bool hostRegistered = true);
+    /// Ends the service (the watcher leaves the bus).
+    ~FakeStatusNotifierHost();
+    FakeStatusNotifierHost(const FakeStatusNotifierHost&) = delete;
+    FakeStatusNotifierHost& operator=(const FakeStatusNotifierHost&) = delete;
+
+    /// Waits (bounded) until the service owns the watcher name.
+    bool WaitReady();
+    /// Waits (bounded, running the GUI loop) until an item has registered;
+    /// returns its service name (empty on time-out).
+    std::string WaitForItem();
+    /// The log so far.
+    std::vector<LogLine> Lines() const { return ReadLog(logPath_); }
+    /// How many log lines start with `words`.
+    int Count(const std::vector<std::string>& words) const;
+    /// Waits (bounded, running the GUI loop) until `count` lines start with `words`.
+    bool WaitForCount(const std::vector<std::string>& words, int count);
+    /// Sends `command` and waits (running the GUI loop) until a line starts
+    /// with `done` or "error"; returns the lines written meanwhile, the last
+    /// one included. Empty on time-out.
+    std::vector<LogLine> Ask(const std::string& command, const std::string& done);
+
+private:
+    std::string logPath_;
+    pid_t pid_ = -1;
+    int input_ = -1;
 };
 
 }  // namespace traytest
