@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   locales fonts-noto-cjk
   xvfb xauth openbox trayer xdotool xclip x11-utils x11-apps imagemagick
-  sqlite3 iproute2 python3 dbus-x11 procps
+  sqlite3 iproute2 python3 dbus-x11 procps chrony
 )
 
 missing=()
