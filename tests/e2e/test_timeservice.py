@@ -3,10 +3,12 @@ opens the dialog, and Get time against chronyd on 127.0.0.1 shows a
 difference near zero. The program runs with stand-ins for timedated and
 login1 on a private bus as its system bus, so that nothing it might ask of
 them can reach the machine."""
+import ctypes
 import os
 import pwd
 import re
 import shutil
+import signal
 import socket
 import struct
 import subprocess
@@ -21,6 +23,13 @@ from test_tray import reserve_panel_space
 CHRONYD = os.environ.get("TESSIVAR_CHRONYD", "/usr/sbin/chronyd")
 FAKE_SYSTEM_SERVICES = os.environ.get("TESSIVAR_FAKE_SYSTEM_SERVICES", "")
 NTP_TO_UNIX = 2208988800
+
+
+def die_with_the_test():
+    """Run in a child before it starts: it ends when the test process ends,
+    however that ends."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
 
 
 def sntp_answers(port):
@@ -55,8 +64,10 @@ class Chronyd:
                         f"local stratum 8\ncmdport 0\npidfile {folder}/chronyd.pid\n")
             self.log = open(os.path.join(folder, "chronyd.log"), "ab")
             user = pwd.getpwuid(os.geteuid()).pw_name
+            # -u: the same user, as a change of user would forget the death signal.
             self.proc = subprocess.Popen([CHRONYD, "-d", "-x", "-u", user, "-f", conf],
-                                         stdout=self.log, stderr=self.log)
+                                         stdout=self.log, stderr=self.log,
+                                         preexec_fn=die_with_the_test)
             try:
                 wait_for(lambda: sntp_answers(self.port) or self.proc.poll() is not None, 10,
                          what="chronyd")
@@ -81,9 +92,11 @@ class SystemServices:
         self.log = os.path.join(folder, "services.log")
         self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nosyslog",
                                      "--print-address=1"],
-                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                                    preexec_fn=die_with_the_test)
         self.address = self.bus.stdout.readline().strip()
-        self.services = subprocess.Popen([FAKE_SYSTEM_SERVICES, self.log, self.address])
+        self.services = subprocess.Popen([FAKE_SYSTEM_SERVICES, self.log, self.address],
+                                         preexec_fn=die_with_the_test)
         wait_for(lambda: "ready" in self.lines(), 10, what="the stand-in system services")
 
     def lines(self):
