@@ -9,6 +9,7 @@
 #include "network/CIpInfo.h"
 #include "notes/NoteManager.h"
 #include "platform/DesktopPin.h"
+#include "timeservice/Datetime.h"
 #include "tray/CTray.h"
 #include "platform/DefaultApplication.h"
 
@@ -387,10 +388,14 @@ void DeskvioDialog::OnCommand(int id) {
     case TrayCommand::Exit:
         Close(true);
         break;
+    case TrayCommand::TimeService: {
+        Datetime timeService(nullptr);
+        timeService.ShowModal();
+        break;
+    }
     case TrayCommand::IpHelper:
         if (ipInfo_) ipInfo_->OpenProfileDialog();
         break;
-    case TrayCommand::TimeService:  // dialogs of their own, still to come
     case TrayCommand::ShowAllNotes:  // the tray handles these two itself
     case TrayCommand::DisableScreenSaver:
         break;

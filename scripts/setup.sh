@@ -10,7 +10,7 @@ packages=(
   locales fonts-noto-cjk
   xvfb xauth openbox trayer xdotool xclip x11-utils x11-apps imagemagick
   sqlite3 iproute2 python3 dbus-x11 procps
-  dnsmasq-base isc-dhcp-client
+  dnsmasq-base isc-dhcp-client chrony
 )
 
 missing=()

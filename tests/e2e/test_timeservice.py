@@ -1,0 +1,212 @@
+"""The Time Service of the whole program: "Time Service" in the tray menu
+opens the dialog, and Get time against chronyd on 127.0.0.1 shows a
+difference near zero. The program runs with stand-ins for timedated and
+login1 on a private bus as its system bus, so that nothing it might ask of
+them can reach the machine."""
+import ctypes
+import os
+import pwd
+import re
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import tempfile
+import time
+
+import harness
+from harness import ProgramTest, run, wait_for, xdotool
+from test_balloon import tray_icon, viewable_windows
+from test_tray import reserve_panel_space
+
+CHRONYD = os.environ.get("TESSIVAR_CHRONYD", "/usr/sbin/chronyd")
+FAKE_SYSTEM_SERVICES = os.environ.get("TESSIVAR_FAKE_SYSTEM_SERVICES", "")
+NTP_TO_UNIX = 2208988800
+
+
+def die_with_the_test():
+    """Run in a child before it starts: it ends when the test process ends,
+    however that ends."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
+def sntp_answers(port):
+    """Whether an SNTP server on 127.0.0.1:port answers, synchronised."""
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+        s.settimeout(1.0)
+        now = time.time()
+        request = bytearray(48)
+        request[0] = 0x1B
+        request[40:48] = struct.pack("!II", int(now) + NTP_TO_UNIX, int((now % 1) * 2**32))
+        try:
+            s.sendto(bytes(request), ("127.0.0.1", port))
+            reply = s.recv(1024)
+        except OSError:
+            return False
+        return len(reply) >= 48 and reply[0] >> 6 != 3
+
+
+class Chronyd:
+    """chronyd serving this machine's clock on a port of its own on
+    127.0.0.1; -x: it never adjusts the clock."""
+
+    def __init__(self, folder):
+        self.proc = None
+        for _ in range(5):
+            with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+                s.bind(("127.0.0.1", 0))
+                self.port = s.getsockname()[1]
+            conf = os.path.join(folder, "chrony.conf")
+            with open(conf, "w") as f:
+                f.write(f"port {self.port}\nbindaddress 127.0.0.1\nallow 127.0.0.1\n"
+                        f"local stratum 8\ncmdport 0\npidfile {folder}/chronyd.pid\n")
+            self.log = open(os.path.join(folder, "chronyd.log"), "ab")
+            user = pwd.getpwuid(os.geteuid()).pw_name
+            # -u: the same user, as a change of user would forget the death signal.
+            self.proc = subprocess.Popen([CHRONYD, "-d", "-x", "-u", user, "-f", conf],
+                                         stdout=self.log, stderr=self.log,
+                                         preexec_fn=die_with_the_test)
+            try:
+                wait_for(lambda: sntp_answers(self.port) or self.proc.poll() is not None, 10,
+                         what="chronyd")
+            except AssertionError:
+                pass
+            if self.proc.poll() is None and sntp_answers(self.port):
+                return
+            self.stop()
+        raise AssertionError("chronyd did not serve on 127.0.0.1")
+
+    def stop(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.terminate()
+            self.proc.wait(10)
+        self.log.close()
+
+
+class SystemServices:
+    """A private bus with stand-ins for timedated and login1 on it."""
+
+    def __init__(self, folder):
+        self.log = os.path.join(folder, "services.log")
+        self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nosyslog",
+                                     "--print-address=1"],
+                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                                    preexec_fn=die_with_the_test)
+        self.address = self.bus.stdout.readline().strip()
+        self.services = subprocess.Popen([FAKE_SYSTEM_SERVICES, self.log, self.address],
+                                         preexec_fn=die_with_the_test)
+        wait_for(lambda: "ready" in self.lines(), 10, what="the stand-in system services")
+
+    def lines(self):
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log) as f:
+            return f.read().splitlines()
+
+    def calls(self):
+        return [line for line in self.lines() if line != "ready"]
+
+    def stop(self):
+        for proc in (self.services, self.bus):
+            proc.terminate()
+            proc.wait(10)
+
+
+def window_picture(wid):
+    """The window's pixels, to see that it changed."""
+    return subprocess.run(["import", "-window", str(wid), "rgb:-"], capture_output=True,
+                          timeout=20).stdout
+
+
+def press(wid, key):
+    """Presses `key` and waits until the window shows its effect."""
+    before = window_picture(wid)
+    xdotool("key", key)
+    wait_for(lambda: window_picture(wid) != before, 10, what=f"the window to follow {key}")
+
+
+def open_tray_menu_item(pid, icon, from_bottom):
+    """Opens the tray menu and picks its entry `from_bottom` places above the
+    last one. Returns the windows shown before the menu and the menu."""
+    ix, iy, iw, ih = icon
+    # Started in an empty folder, the program shows its first note last.
+    wait_for(lambda: any(g[2:] == (200, 200) for g in viewable_windows(pid).values()), 15,
+             what="the first note")
+    # The balloon that resting on the icon brings must not cover the icon.
+    reserve_panel_space()
+    before = set(viewable_windows(pid))
+    xdotool("mousemove", ix + iw // 2, iy + ih // 2, "click", 3)
+    menu = wait_for(lambda: max(((g[3], w) for w, g in viewable_windows(pid).items()
+                                 if w not in before and g[3] > 150), default=None),
+                    10, what="the tray menu")[1]
+    # A freshly mapped menu may not have the keyboard yet: End (the last
+    # entry) is pressed until the menu shows it, as pressing it again changes nothing.
+    unselected = window_picture(menu)
+
+    def last_selected():
+        xdotool("key", "End")
+        return window_picture(menu) != unselected
+
+    wait_for(last_selected, 15, interval=0.2, what="the menu to take the keyboard")
+    for _ in range(from_bottom):
+        press(menu, "Up")
+    xdotool("key", "Return")
+    return before, menu
+
+
+class TimeService(ProgramTest):
+    def setUp(self):
+        super().setUp()
+        self.assertTrue(FAKE_SYSTEM_SERVICES, "TESSIVAR_FAKE_SYSTEM_SERVICES must name the stand-ins")
+        self.folder = tempfile.mkdtemp(prefix="tessivar-time-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        self.chronyd = Chronyd(self.folder)
+        self.addCleanup(self.chronyd.stop)
+        self.system = SystemServices(self.folder)
+        self.addCleanup(self.system.stop)
+
+    def test_time_service_from_the_tray_gets_the_time_from_chronyd(self):
+        p = self.program()
+        with open(p.path("tessivar.ini"), "w") as f:
+            f.write("[CALENDAR]\nSHOW_CALENDAR=0\n")
+        with open(p.path("datetime.ini"), "w") as f:
+            f.write(f"[TIMESERVER]\nTS0=127.0.0.1:{self.chronyd.port}\n")
+        os.environ["DBUS_SYSTEM_BUS_ADDRESS"] = self.system.address
+        self.addCleanup(os.environ.pop, "DBUS_SYSTEM_BUS_ADDRESS", None)
+        p.start()
+        _, icon = wait_for(lambda: tray_icon(p.proc.pid), 15,
+                           what="the tray icon in the notification area")
+
+        # "Time Service" is the fifth entry from the bottom of the tray menu.
+        before, menu = open_tray_menu_item(p.proc.pid, icon, 4)
+        dialog = wait_for(lambda: next((w for w, g in viewable_windows(p.proc.pid).items()
+                                        if w not in before and w != menu and g[2] > 300), None),
+                          10, what="the Time Service dialog")
+        self.assertEqual(harness.window_name(dialog), "")
+
+        # The "Internet time" page; Get time has the keyboard there.
+        xdotool("windowactivate", "--sync", dialog)
+        xdotool("key", "ctrl+Page_Down", "Return")
+
+        # The difference, read as a user would copy it: into the field, select all.
+        def diff_text():
+            for _ in range(20):
+                xdotool("key", "shift+Tab", "ctrl+a")
+                text = run("xclip", "-o", "-selection", "primary").strip()
+                if re.fullmatch(r"\d+\.\d{3}", text):
+                    return text
+            return None
+
+        diff = wait_for(diff_text, 30, what="the difference to the server")
+        self.assertLess(float(diff), 0.5, "chronyd serves this machine's own clock")
+
+        xdotool("key", "Escape")
+        wait_for(lambda: dialog not in viewable_windows(p.proc.pid), 10, what="the dialog to close")
+        self.assertEqual(self.system.calls(), [], "nothing was asked of timedated or login1")
+        self.assertEqual(p.stop(), 0)
+
+
+if __name__ == "__main__":
+    harness.main()

@@ -1,0 +1,236 @@
+// The SNTP client against chronyd and a scripted responder on 127.0.0.1:
+// the result events, every way a reply is refused, no reply at all, and
+// releasing a client whose worker still waits.
+#include "timeservice/CSNTPClient.h"
+
+#include "NtpServers.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/regex.h>
+
+#include <chrono>
+#include <memory>
+
+using timetest::NowMillis;
+using timetest::ScriptedNtpServer;
+using From = ScriptedNtpServer::From;
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Collects the result events queued to it.
+class ResultSink : public wxEvtHandler {
+public:
+    struct Result {
+        int ok;
+        wxString offset;
+        int id;
+    };
+    ResultSink() { Bind(EVT_SNTP_RESULT, &ResultSink::OnResult, this); }
+
+    std::vector<Result> results;
+    SteadyClock::time_point lastArrival;
+
+    /// Whether an event waits in the queue, not yet handled.
+    bool HasQueuedEvents() const { return m_pendingEvents && !m_pendingEvents->IsEmpty(); }
+
+    /// Waits (bounded) for the next result.
+    bool WaitForResults(size_t count, std::chrono::seconds timeout = std::chrono::seconds(30)) {
+        return testsupport::WaitFor([&] { return results.size() >= count; }, timeout);
+    }
+
+private:
+    void OnResult(wxCommandEvent& event) {
+        results.push_back({event.GetInt(), event.GetString(), event.GetId()});
+        lastArrival = SteadyClock::now();
+    }
+};
+
+wxIPV4address Loopback(uint16_t port, const char* host = "127.0.0.1") {
+    wxIPV4address address;
+    address.Hostname(host);
+    address.Service(port);
+    return address;
+}
+
+double Seconds(const wxString& text) {
+    double value = 0;
+    EXPECT_TRUE(text.ToCDouble(&value)) << text;
+    return value;
+}
+
+// The result string is "%f": six decimals.
+bool SixDecimals(const wxString& text) {
+    return wxRegEx("^-?[0-9]+\\.[0-9]{6}$").Matches(text);
+}
+
+TEST(SntpClientChronyd, AgainstARealServerTheOffsetIsNearZero) {
+    timetest::Chronyd chronyd;
+    ASSERT_TRUE(chronyd.IsServing()) << chronyd.Log();
+
+    ResultSink sink;
+    CSNTPClient client(Loopback(chronyd.Port()));
+    client.StartQuery(&sink);
+    ASSERT_TRUE(sink.WaitForResults(1));
+    ASSERT_EQ(sink.results.size(), 1u);
+    EXPECT_EQ(sink.results[0].ok, 1);
+    EXPECT_EQ(sink.results[0].id, 0);
+    EXPECT_TRUE(SixDecimals(sink.results[0].offset)) << sink.results[0].offset;
+    // chronyd serves this machine's own clock.
+    EXPECT_NEAR(Seconds(sink.results[0].offset), 0.0, 0.5);
+}
+
+// One exchange with a scripted server: the event the client queues.
+ResultSink::Result Query(const ScriptedNtpServer::Script& script) {
+    ScriptedNtpServer server(script);
+    EXPECT_TRUE(server.IsRunning());
+    ResultSink sink;
+    CSNTPClient client(Loopback(server.Port()));
+    client.StartQuery(&sink);
+    EXPECT_TRUE(sink.WaitForResults(1));
+    EXPECT_EQ(server.Requests(), 1) << "exactly one attempt";
+    return sink.results.empty() ? ResultSink::Result{-1, "no result", -1} : sink.results[0];
+}
+
+TEST(SntpClientReplies, AcceptedAndRefusedRepliesAsOneTable) {
+    auto reply = [](int64_t aheadMillis, int leap = 0, int version = 3, int stratum = 2,
+                    From from = From::ServerPort) {
+        return [=](const sntp::Packet& request, int64_t arrived) {
+            return std::optional<ScriptedNtpServer::Reply>(
+                {ScriptedNtpServer::Answer(request, arrived + aheadMillis, leap, version, stratum),
+                 from});
+        };
+    };
+    const struct {
+        const char* name;
+        ScriptedNtpServer::Script script;
+        bool ok;
+        double offset;  // seconds, when ok
+    } cases[] = {
+        {"version 3", reply(0), true, 0.0},
+        {"version 4", reply(0, 0, 4), true, 0.0},
+        {"stratum 0", reply(0, 0, 3, 0), true, 0.0},
+        {"server 10 s ahead", reply(10000), true, 10.0},
+        {"server 3.5 s behind", reply(-3500), true, -3.5},
+        {"from another source port", reply(0, 0, 3, 2, From::OtherPort), false, 0},
+        {"from another address", reply(0, 0, 3, 2, From::OtherAddress), false, 0},
+        {"version 2", reply(0, 0, 2), false, 0},
+        {"leap 3, not synchronised", reply(0, 3), false, 0},
+        {"originate not echoed bit for bit",
+         [](const sntp::Packet& request, int64_t arrived) {
+             auto bytes = ScriptedNtpServer::Answer(request, arrived);
+             bytes[31] ^= 1;  // the last bit of the originate fraction
+             return std::optional<ScriptedNtpServer::Reply>({bytes, From::ServerPort});
+         },
+         false, 0},
+        {"a short datagram",
+         [](const sntp::Packet& request, int64_t arrived) {
+             auto bytes = ScriptedNtpServer::Answer(request, arrived);
+             bytes.resize(28);  // the originate timestamp cut in half
+             return std::optional<ScriptedNtpServer::Reply>({bytes, From::ServerPort});
+         },
+         false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ResultSink::Result result = Query(c.script);
+        EXPECT_EQ(result.ok, c.ok ? 1 : 0);
+        EXPECT_TRUE(SixDecimals(result.offset)) << result.offset;
+        if (c.ok)
+            EXPECT_NEAR(Seconds(result.offset), c.offset, 0.25) << result.offset;
+        else
+            EXPECT_EQ(result.offset, "0.000000");
+    }
+}
+
+TEST(SntpClientReplies, WithoutAReplyTheFailureComesAfterTheFiveSecondWait) {
+    ScriptedNtpServer silent([](const sntp::Packet&, int64_t) {
+        return std::optional<ScriptedNtpServer::Reply>();
+    });
+    ASSERT_TRUE(silent.IsRunning());
+    ResultSink sink;
+    CSNTPClient client(Loopback(silent.Port()));
+    const auto started = SteadyClock::now();
+    client.StartQuery(&sink);
+    ASSERT_TRUE(sink.WaitForResults(1));
+    EXPECT_EQ(sink.results[0].ok, 0);
+    EXPECT_EQ(sink.results[0].offset, "0.000000");
+    EXPECT_GE(sink.lastArrival - started, std::chrono::milliseconds(CSNTPClient::kReplyTimeoutMs))
+        << "the client waits the full five seconds";
+    EXPECT_EQ(silent.Requests(), 1) << "no second attempt";
+}
+
+TEST(SntpClientReplies, AnAddressThatDidNotResolveFailsWithoutSending) {
+    ResultSink sink;
+    CSNTPClient client((wxIPV4address()));
+    double offset = 1;
+    EXPECT_FALSE(client.QueryOffset(offset));
+    EXPECT_EQ(offset, 0);
+    client.StartQuery(&sink);
+    ASSERT_TRUE(sink.WaitForResults(1));
+    EXPECT_EQ(sink.results[0].ok, 0);
+}
+
+class SntpClientRelease : public testing::Test {
+protected:
+    // A server that never answers, and a client that would wait for it for
+    // ten minutes.
+    ScriptedNtpServer silent_{[](const sntp::Packet&, int64_t) {
+        return std::optional<ScriptedNtpServer::Reply>();
+    }};
+    static constexpr int kLongWaitMs = 600000;
+};
+
+TEST_F(SntpClientRelease, ReleasingAWaitingClientStopsItAtOnceAndNothingArrives) {
+    ASSERT_TRUE(silent_.IsRunning());
+    ResultSink sink;
+    auto client = std::make_unique<CSNTPClient>(Loopback(silent_.Port()), kLongWaitMs);
+    client->StartQuery(&sink);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return silent_.Requests() == 1; }))
+        << "the worker never sent its request";
+
+    const auto released = SteadyClock::now();
+    client.reset();
+    EXPECT_LT(SteadyClock::now() - released, std::chrono::milliseconds(kLongWaitMs))
+        << "the release waited for the reply";
+    // The worker has ended with the client: nothing can be queued any more.
+    EXPECT_FALSE(sink.HasQueuedEvents());
+    testsupport::PumpEvents();
+    EXPECT_TRUE(sink.results.empty());
+}
+
+TEST_F(SntpClientRelease, ANewQueryStopsTheEarlierOneOfTheSameClient) {
+    ASSERT_TRUE(silent_.IsRunning());
+    ResultSink sink;
+    CSNTPClient client(Loopback(silent_.Port()), kLongWaitMs);
+    client.StartQuery(&sink);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return silent_.Requests() == 1; }));
+    client.StartQuery(&sink);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return silent_.Requests() == 2; }))
+        << "the second query did not start";
+    EXPECT_FALSE(sink.HasQueuedEvents()) << "the stopped query delivered a result";
+    EXPECT_TRUE(sink.results.empty());
+}
+
+TEST(SntpClientStart, ANewQueryAfterAResultRunsAgain) {
+    ScriptedNtpServer server([](const sntp::Packet& request, int64_t arrived) {
+        return std::optional<ScriptedNtpServer::Reply>(
+            {ScriptedNtpServer::Answer(request, arrived + 2000), From::ServerPort});
+    });
+    ResultSink sink;
+    CSNTPClient client(Loopback(server.Port()));
+    client.StartQuery(&sink);
+    ASSERT_TRUE(sink.WaitForResults(1));
+    client.StartQuery(&sink);
+    ASSERT_TRUE(sink.WaitForResults(2));
+    EXPECT_EQ(server.Requests(), 2);
+    for (const auto& result : sink.results) {
+        EXPECT_EQ(result.ok, 1);
+        EXPECT_NEAR(Seconds(result.offset), 2.0, 0.25);
+    }
+}
+
+}  // namespace

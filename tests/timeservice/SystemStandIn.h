@@ -1,0 +1,41 @@
+// The system's timedated and login1 as stand-ins on a private bus of the
+// test's own, and the SystemControl that talks to them: requests to set the
+// clock or power off are recorded, never performed.
+#pragma once
+
+#include "platform/SystemControl.h"
+
+#include "SessionBus.h"
+
+#include <memory>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace timetest {
+
+class SystemStandIn {
+public:
+    /// With `refuse`, every request is answered with an error.
+    SystemStandIn(const std::string& logPath, bool refuse = false);
+    ~SystemStandIn();
+    SystemStandIn(const SystemStandIn&) = delete;
+    SystemStandIn& operator=(const SystemStandIn&) = delete;
+
+    /// Waits (bounded) until the stand-ins own their names on the bus.
+    bool WaitReady();
+    /// The private bus's address.
+    const std::string& Address() const { return bus_.Address(); }
+    /// Requests go to the stand-ins through this.
+    SystemControl& Control() { return *control_; }
+    /// The calls so far, one per line, split at the tabs.
+    std::vector<std::vector<std::string>> Calls() const;
+
+private:
+    traytest::PrivateSessionBus bus_;
+    std::unique_ptr<SystemControl> control_;
+    std::string logPath_;
+    pid_t pid_ = -1;
+};
+
+}  // namespace timetest

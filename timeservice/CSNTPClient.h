@@ -1,0 +1,62 @@
+// How far the local clock is from one time server: a single SNTP exchange
+// over UDP on a worker thread, its result handed to a window as a queued
+// EVT_SNTP_RESULT event. One client serves one request.
+#pragma once
+
+#include <wx/event.h>
+#include <wx/socket.h>
+#include <wx/thread.h>
+
+#include <atomic>
+#include <cstdint>
+
+/// The result of a query: GetInt() is 1 on success and 0 on failure;
+/// GetString() is the offset in seconds with six decimals ("%f"), positive
+/// when the server's clock is ahead ("0.000000" after a failure).
+wxDECLARE_EVENT(EVT_SNTP_RESULT, wxCommandEvent);
+
+class CSNTPClient : public wxThreadHelper {
+public:
+    /// How long a query waits for the reply.
+    static constexpr int kReplyTimeoutMs = 5000;
+
+    /// `server` is the time server's IPv4 address with its UDP port, already
+    /// resolved. An unresolved address makes every query fail at once.
+    explicit CSNTPClient(const wxIPV4address& server, int replyTimeoutMs = kReplyTimeoutMs);
+    /// Stops a query still running without waiting for its reply and waits
+    /// for the worker to end: no result is queued after this returns.
+    ~CSNTPClient() override;
+    CSNTPClient(const CSNTPClient&) = delete;
+    CSNTPClient& operator=(const CSNTPClient&) = delete;
+
+    /// Runs one query on a fresh worker (stopping an earlier one of this
+    /// client first) and queues its result to `handler`. When no worker can
+    /// be started, "Can't create thread!" is logged as an error and no
+    /// result follows.
+    void StartQuery(wxEvtHandler* handler);
+
+    /// One blocking exchange: true with `offset` in seconds when the reply
+    /// passed every test; false (and 0) on any failure or when stopped.
+    bool QueryOffset(double& offset);
+
+protected:
+    wxThread::ExitCode Entry() override;
+
+private:
+    /// Wakes a worker still waiting, waits for it to end and releases it.
+    void StopWorker();
+    /// Deletes the worker's thread object (ended or never started).
+    void ReleaseThread();
+
+    wxIPV4address server_;
+    int replyTimeoutMs_;
+    // The server as the worker uses it, taken from server_ on the GUI thread
+    // (host byte order; address 0 when the address did not resolve).
+    uint32_t serverAddress_ = 0;
+    uint16_t serverPort_ = 0;
+    wxEvtHandler* handler_ = nullptr;
+    // A pipe whose read end wakes the worker's wait; the GUI thread writes to it.
+    int wakeRead_ = -1;
+    int wakeWrite_ = -1;
+    std::atomic<bool> stopping_{false};
+};
