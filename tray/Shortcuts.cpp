@@ -1,9 +1,31 @@
 #include "tray/Shortcuts.h"
 
 #include <wx/dir.h>
+#include <wx/file.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 
 #include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Whether the file begins as something the kernel runs by itself: an ELF
+// image or a "#!" interpreter line. Anything else would only run through a
+// shell, which is never asked.
+bool StartsAsProgram(const wxString& path) {
+    wxLogNull quiet;  // an unreadable file is simply no program
+    wxFile file;
+    if (!file.Open(path))
+        return false;
+    char head[4] = {};
+    const ssize_t read = file.Read(head, sizeof head);
+    if (read == 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0)
+        return true;
+    return read >= 2 && head[0] == '#' && head[1] == '!';
+}
+
+}  // namespace
 
 std::vector<wxString> ListShortcutFiles(const wxString& folder, std::size_t limit) {
     std::vector<wxString> paths;
@@ -47,12 +69,9 @@ wxString ShortcutLabel(const wxString& path) {
 
 ShortcutKind ClassifyShortcut(const wxString& path) {
     const wxFileName file(path);
-    const wxString ext = file.GetExt();
-    if (ext.IsSameAs("exe", false))
-        return ShortcutKind::Program;
-    if (ext == "desktop")
+    if (file.GetExt() == "desktop")
         return ShortcutKind::DesktopEntry;
-    if (file.IsFileExecutable())
+    if (file.FileExists() && file.IsFileExecutable() && StartsAsProgram(path))
         return ShortcutKind::Program;
     return ShortcutKind::Document;
 }
