@@ -64,7 +64,13 @@ std::vector<wxString> ListShortcutFiles(const wxString& folder, std::size_t limi
 }
 
 wxString ShortcutLabel(const wxString& path) {
-    return wxFileName(path).GetName();
+    const wxString name = wxFileName(path).GetName();
+    if (name.length() <= kMaxShortcutLabelLength)
+        return name;
+    // Both ends stay: the end often tells similar names apart (a version, a date).
+    const size_t tail = (kMaxShortcutLabelLength - 1) / 2;
+    const size_t head = kMaxShortcutLabelLength - 1 - tail;
+    return name.Left(head) + wxUniChar(0x2026) + name.Right(tail);
 }
 
 ShortcutKind ClassifyShortcut(const wxString& path) {

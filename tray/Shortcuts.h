@@ -23,7 +23,12 @@ constexpr std::size_t kMaxShortcutEntries = 201;
 std::vector<wxString> ListShortcutFiles(const wxString& folder,
                                         std::size_t limit = kMaxShortcutEntries);
 
-/// The menu label of a shortcut: its file name without folder and extension.
+/// The longest menu label of a shortcut, in characters.
+constexpr std::size_t kMaxShortcutLabelLength = 40;
+
+/// The menu label of a shortcut: its file name without folder and extension;
+/// a longer name than kMaxShortcutLabelLength keeps its beginning and its
+/// end with an ellipsis between them.
 wxString ShortcutLabel(const wxString& path);
 
 /// How the shortcut at `path` is started. A file starts as a program only

@@ -75,19 +75,28 @@ TEST(ShortcutFolder, AtMostTheMenuLimitFirstByName) {
     EXPECT_EQ(ListShortcutFiles(dir.Path(), 1000).size(), 250u);
 }
 
-TEST(ShortcutFolder, LabelIsTheNameWithoutFolderAndExtension) {
+TEST(ShortcutFolder, LabelIsTheNameWithoutFolderAndExtensionShortenedInTheMiddle) {
+    const wxString longName = "A very long program name that would stretch the menu - version 2024";
     const struct {
-        const char* path;
-        const char* label;
+        wxString path;
+        wxString label;
     } cases[] = {
         {"ShortcutMenu/Notepad.lnk", "Notepad"},
         {"ShortcutMenu/archive.tar.gz", "archive.tar"},
         {"ShortcutMenu/README", "README"},
         {"ShortcutMenu/run me now.sh", "run me now"},
         {"/abs/dir.with.dots/Tool.EXE", "Tool"},
+        {"ShortcutMenu/" + wxString('x', 40) + ".txt", wxString('x', 40)},
+        {"ShortcutMenu/" + longName + ".desktop",
+         wxString("A very long program ") + wxUniChar(0x2026) + "menu - version 2024"},
+        {"ShortcutMenu/" + wxString(L"\u4e2d") + wxString('y', 40) + ".txt",
+         wxString(L"\u4e2d") + wxString('y', 19) + wxUniChar(0x2026) + wxString('y', 19)},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(ShortcutLabel(c.path), c.label) << c.path;
+    for (const auto& c : cases) {
+        const wxString label = ShortcutLabel(c.path);
+        EXPECT_EQ(label, c.label) << c.path;
+        EXPECT_LE(label.length(), kMaxShortcutLabelLength) << c.path;
+    }
 }
 
 TEST(ShortcutFolder, OnlyFilesTheKernelRunsStartAsPrograms) {
