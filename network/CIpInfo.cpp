@@ -80,6 +80,9 @@ bool CIpInfo::AddressesUsable() {
 bool CIpInfo::AddressesUsableLocked() {
     if (list_.CheckChange() != 0) {
         RefreshLocked();
+        // Whoever sees the change first, the Internet address known so far
+        // belongs to the old network.
+        ForgetInternetIPLocked();
         return false;
     }
     wxString text;
@@ -155,9 +158,13 @@ bool CIpInfo::FetchInternetIP(const wxString& email, int endpoint) {
 bool CIpInfo::InternetIPKnown() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (AddressesUsableLocked()) return !internetIP_.empty();
+    ForgetInternetIPLocked();
+    return false;
+}
+
+void CIpInfo::ForgetInternetIPLocked() {
     internetIP_.clear();
     ++forgotten_;
-    return false;
 }
 
 wxString CIpInfo::GetInternetIP() const {
