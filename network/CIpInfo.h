@@ -47,10 +47,10 @@ public:
     wxString GetEndpoint(int number) const;
     /// Forgets the last known Internet IP address, asks endpoint `endpoint`
     /// for it (and, when `email` is not empty, asks the service to mail it
-    /// there) and keeps the answer. Blocks the calling thread for at most the
-    /// request's time-out (10 s). False, without a request, for an unset
-    /// endpoint; false, and nothing kept, when the addresses changed while
-    /// the request ran.
+    /// there) and keeps the answer when it is an IPv4 or IPv6 address.
+    /// Blocks the calling thread for at most the request's time-out (10 s).
+    /// False, without a request, for an unset endpoint; false, and nothing
+    /// kept, when the addresses changed while the request ran.
     bool FetchInternetIP(const wxString& email, int endpoint);
     /// Whether the local addresses are usable and an Internet IP address is
     /// known; when they are not usable, the known address is forgotten.
