@@ -1,6 +1,7 @@
 #include "tray/TaskBarBaloon.h"
 
 #include "core/MainController.h"
+#include "tray/BalloonPlacement.h"
 
 #include <wx/app.h>
 #include <wx/display.h>
@@ -17,8 +18,6 @@ namespace {
 
 // The pointer may wander this far from where the balloon appeared.
 constexpr int kWatchSquare = 32;
-// Gap between the balloon and the work area's bottom-right corner.
-constexpr int kCornerGap = 3;
 
 }  // namespace
 
@@ -79,7 +78,7 @@ TaskBarBaloon::~TaskBarBaloon() {
     delete watch_;
 }
 
-void TaskBarBaloon::BuildBalloonText() {
+void TaskBarBaloon::BuildBalloonText(const wxRect& icon) {
     if (IsShown() || !controller_) return;
     BalloonSettings settings;
     settings.showLocalIp = controller_->ShowLocalIp();
@@ -87,14 +86,14 @@ void TaskBarBaloon::BuildBalloonText() {
     settings.showInternetIp = controller_->ShowInternetIp();
     if (CIpInfo* info = controller_->IpInfo()) {
         CIpInfoBalloonSource addresses(*info);
-        BuildBalloonText(settings, &addresses);
+        BuildBalloonText(settings, &addresses, icon);
     } else {
-        BuildBalloonText(settings, nullptr);
+        BuildBalloonText(settings, nullptr, icon);
     }
 }
 
 void TaskBarBaloon::BuildBalloonText(const BalloonSettings& settings,
-                                     BalloonAddressSource* addresses) {
+                                     BalloonAddressSource* addresses, const wxRect& icon) {
     // While shown, the text stays the one composed when it appeared.
     if (IsShown()) return;
     const wxDateTime now = clock_ ? clock_() : wxDateTime::Now();
@@ -102,7 +101,7 @@ void TaskBarBaloon::BuildBalloonText(const BalloonSettings& settings,
     SetBalloonTitle(BalloonTitle(wxTheApp->GetAppDisplayName()));
     SetBalloonText(body);
     FitBalloon();
-    ShowBalloon(1);
+    ShowBalloon(1, icon);
 }
 
 void TaskBarBaloon::SetBalloonTitle(const wxString& title) {
@@ -123,13 +122,13 @@ void TaskBarBaloon::FitBalloon() {
     Layout();
 }
 
-void TaskBarBaloon::ShowBalloon(int seconds) {
+void TaskBarBaloon::ShowBalloon(int seconds, const wxRect& icon) {
     // The corner of the screen the pointer (and so the tray icon) is on.
     int index = wxDisplay::GetFromPoint(wxGetMousePosition());
     if (index == wxNOT_FOUND) index = 0;
     const wxRect area = wxDisplay(static_cast<unsigned>(index)).GetClientArea();
-    const wxSize size = GetSize();
-    Move(area.x + area.width - size.x - kCornerGap, area.y + area.height - size.y - kCornerGap);
+    // Over the icon, the balloon would take the clicks meant for it.
+    Move(BalloonPosition(area, GetSize(), icon));
     // A balloon must not take the focus from the window the user works in.
     ShowWithoutActivating();
     anchor_ = wxGetMousePosition();
