@@ -106,8 +106,10 @@ protected:
         ASSERT_TRUE(tray_->ProcessEvent(event));
     }
 
+    // Every report holds something; the shell creates the file before the
+    // script writes it.
     bool Reported(const wxString& name) {
-        return WaitFor([&] { return wxFileName::FileExists(Report(name)); },
+        return WaitFor([&] { return !ReadFileBytes(Report(name)).empty(); },
                        std::chrono::seconds(10));
     }
 
