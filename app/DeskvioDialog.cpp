@@ -4,6 +4,7 @@
 #include "app/BackgroundUpdate.h"
 #include "core/ResourceArchive.h"
 #include "core/SettingsFile.h"
+#include "core/ShippedFiles.h"
 #include "calendar/CalendarView.h"
 #include "calendar/wxRichCalendar.h"
 #include "network/CIpInfo.h"
@@ -30,6 +31,8 @@
 #include <wx/treebook.h>
 #include <wx/treectrl.h>
 #include <wx/app.h>
+#include <wx/log.h>
+#include <wx/stdpaths.h>
 #include <wx/utils.h>
 
 #include <fcntl.h>
@@ -408,8 +411,17 @@ void DeskvioDialog::ShowAbout() {
 }
 
 void DeskvioDialog::ShowHelp() {
-    // The help document sits beside the settings file, named after the program.
-    OpenWithDefaultApplication(wxFileName(GetAppPaths().baseName + ".html").GetAbsolutePath());
+    // Named after the program: in the working folder, beside the program or
+    // where the install put it.
+    const wxString name = GetAppPaths().baseName + ".html";
+    const wxString path =
+        FindShippedFile(name, ShippedFileFolders(wxStandardPaths::Get().GetExecutablePath()));
+    if (path.empty()) {
+        wxLogError("%s", wxString::Format(_("The help document %s was not found."), name));
+        return;
+    }
+    if (!OpenWithDefaultApplication(path))
+        wxLogError("%s", wxString::Format(_("The help document %s could not be opened."), path));
 }
 
 bool DeskvioDialog::PinToDesktop(wxTopLevelWindow* window, bool pin, int alpha) {

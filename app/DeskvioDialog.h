@@ -60,7 +60,8 @@ public:
     /// Puts the defaults into the members and the calendar controls.
     void ResetToDefaults();
 
-    /// Opens the help document with the desktop's default application.
+    /// Opens the help document with the desktop's default application; a
+    /// document that is missing or cannot be opened is an error in the log.
     void ShowHelp();
 
     /// Pushes the calendar settings of the calendar pages into the calendar

@@ -6,6 +6,10 @@
 #include <wx/utils.h>
 
 #include <cstring>
+#include <string>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
 
 namespace {
 
@@ -34,15 +38,31 @@ wxString EncodeQueryValue(const wxString& value) {
     return encoded;
 }
 
-// The address after the marker up to the next "<br>" (or the end); false
-// when the reply has no marker.
+// The text after the marker up to the next "<br>" (or the end), as an IPv4
+// or IPv6 address in its usual written form; false when the reply has no
+// marker or the text there is no address. The reply comes from outside: its
+// text goes into the balloon and the settings only when it is an address.
 bool ExtractAddress(const wxString& reply, wxString& address) {
     const int marker = reply.Find(kAddressMarker);
     if (marker == wxNOT_FOUND) return false;
     const wxString rest = reply.Mid(marker + wxStrlen(kAddressMarker));
     const int end = rest.Find("<br>");
-    address = end == wxNOT_FOUND ? rest : rest.Left(end);
-    return true;
+    wxString text = end == wxNOT_FOUND ? rest : rest.Left(end);
+    // Line ends and blanks around the address are the page's, not the address's.
+    text.Trim(true).Trim(false);
+    if (text.empty() || text.length() > INET6_ADDRSTRLEN || !text.IsAscii()) return false;
+
+    const std::string ascii = text.ToStdString();
+    unsigned char binary[sizeof(in6_addr)];
+    char written[INET6_ADDRSTRLEN] = {};
+    for (const int family : {AF_INET, AF_INET6}) {
+        if (inet_pton(family, ascii.c_str(), binary) == 1 &&
+            inet_ntop(family, binary, written, sizeof written)) {
+            address = written;
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -81,6 +101,9 @@ bool CIpInfo::AddressesUsable() {
 bool CIpInfo::AddressesUsableLocked() {
     if (list_.CheckChange() != 0) {
         RefreshLocked();
+        // Whoever sees the change first, the Internet address known so far
+        // belongs to the old network.
+        ForgetInternetIPLocked();
         return false;
     }
     wxString text;
@@ -161,9 +184,13 @@ bool CIpInfo::FetchInternetIP(const wxString& email, int endpoint) {
 bool CIpInfo::InternetIPKnown() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (AddressesUsableLocked()) return !internetIP_.empty();
+    ForgetInternetIPLocked();
+    return false;
+}
+
+void CIpInfo::ForgetInternetIPLocked() {
     internetIP_.clear();
     ++forgotten_;
-    return false;
 }
 
 wxString CIpInfo::GetInternetIP() const {

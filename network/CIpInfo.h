@@ -29,8 +29,9 @@ public:
     /// The adapter at 0-based position `n` in list order: false when the list
     /// is shorter; `text` is its address, or empty when it has none.
     bool GetLocalIP(size_t n, wxString& text) const;
-    /// False, after reading the adapters again, when an address changed since
-    /// the last look or the list is empty; otherwise whether an adapter has an address.
+    /// False, after reading the adapters again and forgetting the Internet IP
+    /// address, when an address changed since the last look or the list is
+    /// empty; otherwise whether an adapter has an address.
     bool AddressesUsable();
     /// The address of each adapter that has one (with " | " and its physical
     /// address when `withPhysical`), joined by " || "; only the first such
@@ -49,8 +50,10 @@ public:
     wxString GetEndpoint(int number) const;
     /// Forgets the last known Internet IP address, asks endpoint `endpoint`
     /// for it (and, when `email` is not empty, asks the service to mail it
-    /// there) and keeps the answer. Blocks the calling thread for at most the
-    /// request's time-out (10 s). False, without a request, for an unset endpoint.
+    /// there) and keeps the answer when it is an IPv4 or IPv6 address.
+    /// Blocks the calling thread for at most the request's time-out (10 s).
+    /// False, without a request, for an unset endpoint; false, and nothing
+    /// kept, when the addresses changed while the request ran.
     bool FetchInternetIP(const wxString& email, int endpoint);
     /// Whether the local addresses are usable and an Internet IP address is
     /// known; when they are not usable, the known address is forgotten.
@@ -63,13 +66,14 @@ private:
     bool AddressesUsableLocked();
     wxString LocalIPTextLocked(bool allAdapters, bool withPhysical) const;
     void RefreshLocked();
+    void ForgetInternetIPLocked();
 
     mutable std::mutex mutex_;
     CAdapterList list_;
     wxString internetIP_;
     wxString endpoints_[2];
     // Counts the times the known address was forgotten because the local
-    // addresses changed, so that a fetch begun before does not store an
-    // answer about the old network.
+    // addresses changed or were not usable, so that a fetch begun before
+    // does not store an answer about the old network.
     unsigned long forgotten_ = 0;
 };

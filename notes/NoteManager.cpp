@@ -71,10 +71,11 @@ void NoteManager::ShowAllNotes() {
             window->SetNoteText(row.text);
             window->SetNotePlace(row.x, row.y, row.width, row.height);
             window->SetNoteIndex(row.index);
-            window->SetEmbedDesktop(row.embedded);
             window->SetNoteFont(font);
             window->SetNoteFgColour(fg);
             window->SetNoteBgColour(bg);
+            // Pinned with its paper in place: opacity 0 keys on that colour.
+            window->SetEmbedDesktop(row.embedded);
             ApplyOpacity(window, opacity);
         }
         if (!loaded) LogError("ShowAllNotes");

@@ -6,6 +6,7 @@
 #include "notes/NoteManager.h"
 #include "platform/MoveDragger.h"
 #include "platform/ScreenPlacement.h"
+#include "platform/WindowTransparency.h"
 
 #include <wx/bitmap.h>
 #include <wx/cursor.h>
@@ -207,6 +208,9 @@ void SimpleNoteDlg::SetNoteBgColour(const wxColour& colour) {
     style.SetBackgroundColour(colour);
     text_->SetBackgroundColour(colour);
     ApplyToText(style);
+    // A note pinned with opacity 0 shows its paper as see-through: the key
+    // is the paper, whichever colour it has now.
+    if (HasWindowColourKey(this)) SetWindowColourKey(this, colour);
     Refresh(true);
 }
 

@@ -10,6 +10,7 @@
 // _LEFT_DCLICK and _RIGHT_DCLICK.
 #pragma once
 
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 #include <functional>
@@ -34,6 +35,8 @@ public:
     bool IsEmbedded() const;
     /// The X window of the icon; 0 before the first SetIcon or off X11.
     unsigned long XWindow() const;
+    /// Where the icon is on the screen; empty while no notification area holds it.
+    wxRect ScreenRect() const;
     /// Called with the new state whenever a notification area takes or loses the icon.
     void OnEmbeddedChanged(std::function<void(bool embedded)> handler);
 

@@ -145,6 +145,18 @@ unsigned long TrayIconEvents::XWindow() const {
     return 0;
 }
 
+wxRect TrayIconEvents::ScreenRect() const {
+    if (!IsEmbedded())
+        return wxRect();
+    GdkWindow* window = gtk_widget_get_window(watch_->plug);
+    if (!window)
+        return wxRect();
+    // Asks the X server: the host moves its icons without telling them.
+    int x = 0, y = 0;
+    gdk_window_get_origin(window, &x, &y);
+    return wxRect(x, y, gdk_window_get_width(window), gdk_window_get_height(window));
+}
+
 void TrayIconEvents::OnEmbeddedChanged(std::function<void(bool)> handler) {
     watch_->onEmbedded = std::move(handler);
 }

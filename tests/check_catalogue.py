@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Every text the sources pass to the translation lookup has a Chinese
-translation in lang/zh_CN/tessivar.po, and the catalogue compiles."""
+translation in lang/zh_CN/tessivar.po, no two texts share one translation,
+and the catalogue compiles."""
 import os
 import re
 import subprocess
@@ -9,7 +10,7 @@ import tempfile
 
 top = sys.argv[1]
 po = os.path.join(top, "lang", "zh_CN", "tessivar.po")
-folders = ["app", "calendar", "notes", "tray", "network", "platform", "timeservice"]
+folders = ["core", "app", "calendar", "notes", "tray", "network", "platform", "timeservice"]
 sources = [os.path.join(root, f)
            for folder in folders if os.path.isdir(os.path.join(top, folder))
            for root, _, files in os.walk(os.path.join(top, folder))
@@ -36,5 +37,17 @@ translated = {k for k, v in entries(have).items() if k and v}
 missing = sorted(used_ids - translated)
 for m in missing:
     print("untranslated:", m)
-print(f"catalogue: {len(used_ids) - len(missing)} texts translated, {len(missing)} missing")
-sys.exit(1 if missing else 0)
+
+# Different texts that read the same in Chinese cannot be told apart where
+# they meet (a page title and a box label of one dialog, say).
+sources_of = {}
+for msgid, msgstr in entries(have).items():
+    if msgid in used_ids and msgstr:
+        sources_of.setdefault(msgstr, []).append(msgid)
+shared = {t: ids for t, ids in sources_of.items() if len(ids) > 1}
+for text, ids in sorted(shared.items()):
+    print("one translation for several texts:", text, "<-", ", ".join(sorted(ids)))
+
+print(f"catalogue: {len(used_ids) - len(missing)} texts translated, {len(missing)} missing, "
+      f"{len(shared)} translations shared")
+sys.exit(1 if missing or shared else 0)

@@ -234,8 +234,12 @@ void CTray::OnLeftDClick(wxTaskBarIconEvent&) {
     owner_->NewNote();
 }
 
-void CTray::OnMove(wxTaskBarIconEvent&) {
-    balloon_->BuildBalloonText();
+void CTray::OnMove(wxTaskBarIconEvent& event) {
+    // Kept clear of whatever the pointer rests on: the icon, or the stand-in.
+    const wxRect icon = fallback_ && event.GetEventObject() == fallback_
+                            ? fallback_->GetScreenRect()
+                            : iconEvents_->ScreenRect();
+    balloon_->BuildBalloonText(icon);
 }
 
 void CTray::LaunchShortcut(wxCommandEvent& event) {

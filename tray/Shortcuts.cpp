@@ -1,9 +1,31 @@
 #include "tray/Shortcuts.h"
 
 #include <wx/dir.h>
+#include <wx/file.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 
 #include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Whether the file begins as something the kernel runs by itself: an ELF
+// image or a "#!" interpreter line. Anything else would only run through a
+// shell, which is never asked.
+bool StartsAsProgram(const wxString& path) {
+    wxLogNull quiet;  // an unreadable file is simply no program
+    wxFile file;
+    if (!file.Open(path))
+        return false;
+    char head[4] = {};
+    const ssize_t read = file.Read(head, sizeof head);
+    if (read == 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0)
+        return true;
+    return read >= 2 && head[0] == '#' && head[1] == '!';
+}
+
+}  // namespace
 
 std::vector<wxString> ListShortcutFiles(const wxString& folder, std::size_t limit) {
     std::vector<wxString> paths;
@@ -42,17 +64,20 @@ std::vector<wxString> ListShortcutFiles(const wxString& folder, std::size_t limi
 }
 
 wxString ShortcutLabel(const wxString& path) {
-    return wxFileName(path).GetName();
+    const wxString name = wxFileName(path).GetName();
+    if (name.length() <= kMaxShortcutLabelLength)
+        return name;
+    // Both ends stay: the end often tells similar names apart (a version, a date).
+    const size_t tail = (kMaxShortcutLabelLength - 1) / 2;
+    const size_t head = kMaxShortcutLabelLength - 1 - tail;
+    return name.Left(head) + wxUniChar(0x2026) + name.Right(tail);
 }
 
 ShortcutKind ClassifyShortcut(const wxString& path) {
     const wxFileName file(path);
-    const wxString ext = file.GetExt();
-    if (ext.IsSameAs("exe", false))
-        return ShortcutKind::Program;
-    if (ext == "desktop")
+    if (file.GetExt() == "desktop")
         return ShortcutKind::DesktopEntry;
-    if (file.IsFileExecutable())
+    if (file.FileExists() && file.IsFileExecutable() && StartsAsProgram(path))
         return ShortcutKind::Program;
     return ShortcutKind::Document;
 }

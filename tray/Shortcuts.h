@@ -9,7 +9,7 @@
 
 /// How a shortcut file is started.
 enum class ShortcutKind {
-    Program,       ///< "exe" files (any case) and executable files: run without a shell
+    Program,       ///< executable files the kernel runs itself (ELF binaries, "#!" scripts)
     DesktopEntry,  ///< ".desktop" launchers, the desktop's shell links
     Document,      ///< anything else: opened with its default application
 };
@@ -23,8 +23,16 @@ constexpr std::size_t kMaxShortcutEntries = 201;
 std::vector<wxString> ListShortcutFiles(const wxString& folder,
                                         std::size_t limit = kMaxShortcutEntries);
 
-/// The menu label of a shortcut: its file name without folder and extension.
+/// The longest menu label of a shortcut, in characters.
+constexpr std::size_t kMaxShortcutLabelLength = 40;
+
+/// The menu label of a shortcut: its file name without folder and extension;
+/// a longer name than kMaxShortcutLabelLength keeps its beginning and its
+/// end with an ellipsis between them.
 wxString ShortcutLabel(const wxString& path);
 
-/// How the shortcut at `path` is started.
+/// How the shortcut at `path` is started. A file starts as a program only
+/// when it is executable and the kernel can run it by itself; anything else
+/// with the execute bit (a text copied from a FAT or SMB share, say) is a
+/// document and never goes to a shell.
 ShortcutKind ClassifyShortcut(const wxString& path);

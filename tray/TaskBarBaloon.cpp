@@ -1,6 +1,7 @@
 #include "tray/TaskBarBaloon.h"
 
 #include "core/MainController.h"
+#include "tray/BalloonPlacement.h"
 
 #include <wx/app.h>
 #include <wx/display.h>
@@ -17,8 +18,6 @@ namespace {
 
 // The pointer may wander this far from where the balloon appeared.
 constexpr int kWatchSquare = 32;
-// Gap between the balloon and the work area's bottom-right corner.
-constexpr int kCornerGap = 3;
 
 }  // namespace
 
@@ -79,23 +78,23 @@ TaskBarBaloon::~TaskBarBaloon() {
     delete watch_;
 }
 
-void TaskBarBaloon::BuildBalloonText() {
+void TaskBarBaloon::BuildBalloonText(const wxRect& icon) {
     if (IsShown() || !controller_) return;
-    ShowTexts(CurrentTexts());
+    ShowTexts(CurrentTexts(), icon);
 }
 
 void TaskBarBaloon::BuildBalloonText(const BalloonSettings& settings,
-                                     BalloonAddressSource* addresses) {
+                                     BalloonAddressSource* addresses, const wxRect& icon) {
     // While shown, the text stays the one composed when it appeared.
     if (IsShown()) return;
-    ShowTexts(ComposeTexts(settings, addresses));
+    ShowTexts(ComposeTexts(settings, addresses), icon);
 }
 
-void TaskBarBaloon::ShowTexts(const BalloonTexts& texts) {
+void TaskBarBaloon::ShowTexts(const BalloonTexts& texts, const wxRect& icon) {
     SetBalloonTitle(texts.title);
     SetBalloonText(texts.body);
     FitBalloon();
-    ShowBalloon(1);
+    ShowBalloon(1, icon);
 }
 
 BalloonTexts TaskBarBaloon::CurrentTexts() const {
@@ -135,13 +134,13 @@ void TaskBarBaloon::FitBalloon() {
     Layout();
 }
 
-void TaskBarBaloon::ShowBalloon(int seconds) {
+void TaskBarBaloon::ShowBalloon(int seconds, const wxRect& icon) {
     // The corner of the screen the pointer (and so the tray icon) is on.
     int index = wxDisplay::GetFromPoint(wxGetMousePosition());
     if (index == wxNOT_FOUND) index = 0;
     const wxRect area = wxDisplay(static_cast<unsigned>(index)).GetClientArea();
-    const wxSize size = GetSize();
-    Move(area.x + area.width - size.x - kCornerGap, area.y + area.height - size.y - kCornerGap);
+    // Over the icon, the balloon would take the clicks meant for it.
+    Move(BalloonPosition(area, GetSize(), icon));
     // A balloon must not take the focus from the window the user works in.
     ShowWithoutActivating();
     anchor_ = wxGetMousePosition();

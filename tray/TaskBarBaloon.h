@@ -25,14 +25,15 @@ public:
     explicit TaskBarBaloon(MainController* controller, Clock clock = Clock());
     ~TaskBarBaloon() override;
 
-    /// What the tray calls on every mouse movement over its icon: unless the
-    /// balloon is shown already, composes title and body from the
-    /// controller's settings and IP information and shows it with a
-    /// one-second watch.
-    void BuildBalloonText();
+    /// What the tray calls on every mouse movement over its icon, which is at
+    /// `icon` on the screen (empty when unknown): unless the balloon is shown
+    /// already, composes title and body from the controller's settings and IP
+    /// information and shows it, clear of the icon, with a one-second watch.
+    void BuildBalloonText(const wxRect& icon = wxRect());
     /// The same with the settings and the address source given directly
     /// (null `addresses`: no address lines).
-    void BuildBalloonText(const BalloonSettings& settings, BalloonAddressSource* addresses);
+    void BuildBalloonText(const BalloonSettings& settings, BalloonAddressSource* addresses,
+                          const wxRect& icon = wxRect());
 
     /// The title and body the balloon would show if composed now (also the
     /// tray's tooltip where the desktop sends no hover).
@@ -45,9 +46,10 @@ public:
     /// Sizes the balloon to its two texts.
     void FitBalloon();
     /// Places the balloon 3 pixels inside the work area's bottom-right
-    /// corner, shows it without taking the focus, and hides it again at the
-    /// first tick (every `seconds`) that finds the pointer away from where it was.
-    void ShowBalloon(int seconds);
+    /// corner, or nearby when the tray icon at `icon` would be under it,
+    /// shows it without taking the focus, and hides it again at the first
+    /// tick (every `seconds`) that finds the pointer away from where it was.
+    void ShowBalloon(int seconds, const wxRect& icon = wxRect());
 
     /// The pointer position the watch compares against.
     wxPoint Anchor() const { return anchor_; }
@@ -62,7 +64,7 @@ private:
     void OnWatch(wxTimerEvent& event);
     BalloonTexts ComposeTexts(const BalloonSettings& settings,
                               BalloonAddressSource* addresses) const;
-    void ShowTexts(const BalloonTexts& texts);
+    void ShowTexts(const BalloonTexts& texts, const wxRect& icon);
 
     MainController* controller_;
     Clock clock_;

@@ -11,7 +11,7 @@
 #include "platform/DesktopPin.h"
 
 #include "ChineseLocale.h"
-#include "FakeController.h"
+#include "PinningController.h"
 #include "ModalRecorder.h"
 #include "PixelProbe.h"
 #include "TestSupport.h"
@@ -40,16 +40,6 @@ using testsupport::PumpEvents;
 using testsupport::WaitFor;
 
 namespace {
-
-// The main controller as the calendar window sees it. Pinning goes to the
-// real platform layer, so that the window manager's view can be checked.
-class RecordingController : public FakeController {
-public:
-    bool PinToDesktop(wxTopLevelWindow* window, bool pin, int alpha) override {
-        FakeController::PinToDesktop(window, pin, alpha);
-        return ::PinToDesktop(window, pin, alpha);
-    }
-};
 
 // Puts the composition test back however the test ends.
 struct CompositionOn {
@@ -235,7 +225,7 @@ protected:
     }
 
     static inline const wxPoint kStart{100, 60};
-    RecordingController controller;
+    PinningController controller;
     wxWeakRef<CalendarView> view;
 };
 
@@ -611,7 +601,7 @@ TEST_F(CalendarViewTest, ASavedPlaceOnNoScreenComesBackIntoTheWorkArea) {
 // Saved as -1, -1 until the window system chose a place, so that it chooses
 // again at the next start; known from then on, also while hidden.
 TEST(CalendarViewPlace, UnknownUntilPlacedOrShown) {
-    RecordingController controller;
+    PinningController controller;
     wxWeakRef<CalendarView> view = new CalendarView(&controller);
     view->ApplyStyle(wxRichCalendar::STYLE_SMALL);
     EXPECT_EQ(view->GetPlace(), wxDefaultPosition);
@@ -634,7 +624,7 @@ TEST(CalendarViewPlace, UnknownUntilPlacedOrShown) {
 TEST(CalendarViewStartUp, SettingsAppliedBeforeTheFirstShowGiveTheShownWindowItsSize) {
     for (bool embed : {false, true}) {
         SCOPED_TRACE(embed ? "pinned" : "free");
-        RecordingController controller;
+        PinningController controller;
         controller.calendarOpacity = 192;
         wxWeakRef<CalendarView> view = new CalendarView(&controller);
         CalendarSettings s = Settings::Defaults(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT)).calendar;

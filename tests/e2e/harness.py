@@ -97,9 +97,11 @@ def screenshot(path):
 class Program:
     """One run of the program in its own folder."""
 
-    def __init__(self, folder=None, with_catalogue=True):
+    def __init__(self, folder=None, with_catalogue=True, binary=None, env=None):
         self.folder = folder or tempfile.mkdtemp(prefix="tessivar-e2e-")
         self.own_folder = folder is None
+        self.binary = binary or BINARY
+        self.env = env or {}
         self.proc = None
         if with_catalogue and BUILD:
             lang = os.path.join(self.folder, "lang")
@@ -114,8 +116,8 @@ class Program:
         if getattr(self, "log", None):
             self.log.close()
         self.log = open(self.path("program.log"), "ab")
-        env = dict(os.environ, **(env or {}))
-        self.proc = subprocess.Popen([BINARY], cwd=self.folder, stdout=self.log, stderr=self.log,
+        env = dict(os.environ, **self.env, **(env or {}))
+        self.proc = subprocess.Popen([self.binary], cwd=self.folder, stdout=self.log, stderr=self.log,
                                      env=env)
         if wait_ready:
             # Ready once it catches SIGTERM (the first thing it sets up) and

@@ -1,5 +1,6 @@
 """The information balloon of the whole program: the pointer resting on the
-tray icon shows it at the work area's corner, leaving the icon hides it."""
+tray icon shows it at the work area's corner, clear of the icon, and leaving
+the icon hides it."""
 import re
 
 import harness
@@ -58,42 +59,86 @@ def pixel(x, y):
     return "#" + match.group(1).upper() if match else None
 
 
+def reserve_panel_space():
+    """Makes the notification area's panel reserve its strip of the screen,
+    as most desktop panels do. Returns the work area once the window manager
+    took it in."""
+    panel = next(int(w) for w in xdotool("search", "--name", "^panel$").split()
+                 if viewable_geometry(w))
+    _, y, _, _ = viewable_geometry(panel)
+    screen_w, screen_h = map(int, run("xdotool", "getdisplaygeometry").split())
+    strut = [0, 0, 0, screen_h - y, 0, 0, 0, 0, 0, 0, 0, screen_w - 1]
+    run("xprop", "-id", str(panel), "-f", "_NET_WM_STRUT_PARTIAL", "32c", "-set",
+        "_NET_WM_STRUT_PARTIAL", ",".join(map(str, strut)), check=True)
+    return wait_for(lambda: work_area()[3] <= y and work_area(), 10, what="the work area to shrink")
+
+
+def overlap(a, b):
+    ax, ay, aw, ah = a
+    bx, by, bw, bh = b
+    return ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah
+
+
 class Balloon(ProgramTest):
-    def test_resting_on_the_icon_shows_the_balloon_and_leaving_hides_it(self):
+    def test_resting_on_the_icon_shows_the_balloon_clear_of_it_and_leaving_hides_it(self):
         p = self.program()
-        # No calendar window, so the balloon is the only window that can appear.
+        # No calendar window, so the balloon and the menu are the only windows that can appear.
         with open(p.path("tessivar.ini"), "w") as f:
             f.write("[CALENDAR]\nSHOW_CALENDAR=0\n")
         p.start()
-        icon, (ix, iy, iw, ih) = wait_for(lambda: tray_icon(p.proc.pid), 15,
-                                          what="the tray icon in the notification area")
-        before = set(viewable_windows(p.proc.pid))
+        wait_for(lambda: tray_icon(p.proc.pid), 15, what="the tray icon in the notification area")
 
-        # Onto the icon, then a small movement over it.
-        xdotool("mousemove", ix + iw // 2, iy + ih // 2)
-        xdotool("mousemove", ix + iw // 2 + 1, iy + ih // 2)
+        # trayer as the session starts it reserves no screen space: its icons
+        # lie inside the work area, at its corner. Then as most panels do.
+        for panel, reserve in (("a panel that reserves nothing", None),
+                               ("a panel that reserves its strip", reserve_panel_space)):
+            with self.subTest(panel):
+                if reserve:
+                    reserve()
+                icon, (ix, iy, iw, ih) = tray_icon(p.proc.pid)
+                before = set(viewable_windows(p.proc.pid))
 
-        def balloon():
-            new = {w: g for w, g in viewable_windows(p.proc.pid).items() if w not in before}
-            return next(iter(new.items()), None)
+                # Onto the icon, then a small movement over it.
+                xdotool("mousemove", ix + iw // 2, iy + ih // 2)
+                xdotool("mousemove", ix + iw // 2 + 1, iy + ih // 2)
 
-        wid, (bx, by, bw, bh) = wait_for(balloon, 10, what="the balloon")
-        ax, ay, aw, ah = work_area()
-        self.assertEqual((bx + bw, by + bh), (ax + aw - 3, ay + ah - 3),
-                         "3 pixels in from the work area's bottom-right corner")
-        # Blue title bar above the light body, both wider than a bare frame.
-        self.assertGreater(bw, 100)
-        wait_for(lambda: pixel(bx + 1, by + 1) == TITLE_BLUE, 5, what="the title bar's colour")
-        self.assertEqual(pixel(bx + 1, by + bh - 2), BODY_GREEN)
+                def balloon():
+                    new = {w: g for w, g in viewable_windows(p.proc.pid).items() if w not in before}
+                    return next(iter(new.items()), None)
 
-        # Away from the icon: the one-second watch hides it.
-        xdotool("mousemove", ix - 300, iy - 300)
-        wait_for(lambda: viewable_geometry(wid) is None, 5, what="the balloon to hide")
+                wid, placed = wait_for(balloon, 10, what="the balloon")
+                bx, by, bw, bh = placed
+                ax, ay, aw, ah = work_area()
+                self.assertFalse(overlap(placed, (ix, iy, iw, ih)), "the balloon covers the icon")
+                self.assertTrue(inside(placed, (ax, ay, aw, ah)), "the balloon leaves the work area")
+                self.assertEqual(bx + bw, ax + aw - 3, "3 pixels in from the work area's right edge")
+                if overlap((ax + aw - 3 - bw, ay + ah - 3 - bh, bw, bh), (ix, iy, iw, ih)):
+                    self.assertEqual(by + bh, iy - 3, "just above the icon")
+                else:
+                    self.assertEqual(by + bh, ay + ah - 3, "3 pixels in from the work area's bottom")
+                # Blue title bar above the light body, both wider than a bare frame.
+                self.assertGreater(bw, 100)
+                wait_for(lambda: pixel(bx + 1, by + 1) == TITLE_BLUE, 5, what="the title bar's colour")
+                self.assertEqual(pixel(bx + 1, by + bh - 2), BODY_GREEN)
 
-        # Back on the icon: composed and shown again.
-        xdotool("mousemove", ix + iw // 2, iy + ih // 2)
-        xdotool("mousemove", ix + iw // 2 + 1, iy + ih // 2)
-        wait_for(lambda: viewable_geometry(wid) is not None, 10, what="the balloon again")
+                # The icon still takes a right click while the balloon shows.
+                shown = set(viewable_windows(p.proc.pid))
+                xdotool("click", 3)
+                wait_for(lambda: set(viewable_windows(p.proc.pid)) - shown, 10, what="the tray menu")
+                xdotool("key", "Escape")
+                wait_for(lambda: not set(viewable_windows(p.proc.pid)) - shown, 10,
+                         what="the menu to close")
+
+                # Away from the icon: the one-second watch hides it.
+                xdotool("mousemove", ix - 300, iy - 300)
+                wait_for(lambda: viewable_geometry(wid) is None, 5, what="the balloon to hide")
+
+                # Back on the icon: composed and shown again.
+                xdotool("mousemove", ix + iw // 2, iy + ih // 2)
+                xdotool("mousemove", ix + iw // 2 + 1, iy + ih // 2)
+                wait_for(lambda: viewable_geometry(wid) is not None, 10, what="the balloon again")
+                xdotool("mousemove", ix - 300, iy - 300)
+                wait_for(lambda: viewable_geometry(wid) is None, 5, what="the balloon to hide")
         self.assertEqual(p.stop(), 0)
 
 

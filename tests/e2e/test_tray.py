@@ -4,24 +4,10 @@ settings and every note saved."""
 import configparser
 
 import harness
-from harness import ProgramTest, run, sqlite, wait_for, xdotool
-from test_balloon import tray_icon, viewable_geometry, viewable_windows, work_area
+from harness import ProgramTest, sqlite, wait_for, xdotool
+from test_balloon import reserve_panel_space, tray_icon, viewable_windows
 
 DATABASE = "tessivar.db"
-
-
-def reserve_panel_space():
-    """Makes the notification area's panel reserve its strip of the screen,
-    as desktop panels do, so that the balloon ends above the icon instead of
-    covering it. Returns the work area once the window manager took it in."""
-    panel = next(int(w) for w in xdotool("search", "--name", "^panel$").split()
-                 if viewable_geometry(w))
-    _, y, _, _ = viewable_geometry(panel)
-    screen_w, screen_h = map(int, run("xdotool", "getdisplaygeometry").split())
-    strut = [0, 0, 0, screen_h - y, 0, 0, 0, 0, 0, 0, 0, screen_w - 1]
-    run("xprop", "-id", str(panel), "-f", "_NET_WM_STRUT_PARTIAL", "32c", "-set",
-        "_NET_WM_STRUT_PARTIAL", ",".join(map(str, strut)), check=True)
-    return wait_for(lambda: work_area()[3] <= y and work_area(), 10, what="the work area to shrink")
 
 
 def notes(program):

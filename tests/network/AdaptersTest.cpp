@@ -274,22 +274,34 @@ TEST_F(AdapterNamespace, TheKnownInternetAddressIsForgottenWhenAddressesChange) 
 }
 
 TEST_F(AdapterNamespace, AFetchBegunBeforeAnAddressChangeStoresNothing) {
-    nettest::ScriptedServer held([](nettest::ScriptedServer::Connection& connection) {
-        connection.WaitForRelease();
-        nettest::ScriptedServer::Page("<br>Your IP: 203.0.113.9<br>")(connection);
-    });
-    CIpInfo info;
-    info.SetEndpoint(1, held.Endpoint());
-    bool fetched = true;
-    std::thread worker([&] { fetched = info.FetchInternetIP("", 1); });
-    ASSERT_TRUE(testsupport::WaitFor([&] { return held.RequestCount() == 1; }));
+    const struct {
+        const char* name;
+        bool (CIpInfo::*notice)();
+    } cases[] = {
+        {"change seen by InternetIPKnown", &CIpInfo::InternetIPKnown},
+        {"change seen by AddressesUsable", &CIpInfo::AddressesUsable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        nettest::ScriptedServer held([](nettest::ScriptedServer::Connection& connection) {
+            connection.WaitForRelease();
+            nettest::ScriptedServer::Page("<br>Your IP: 203.0.113.9<br>")(connection);
+        });
+        CIpInfo info;
+        info.SetEndpoint(1, held.Endpoint());
+        bool fetched = true;
+        std::thread worker([&] { fetched = info.FetchInternetIP("", 1); });
+        ASSERT_TRUE(testsupport::WaitFor([&] { return held.RequestCount() == 1; }));
 
-    ASSERT_TRUE(Ip({"address", "add", "198.51.100.2/24", "dev", "tv1"}));
-    EXPECT_FALSE(info.InternetIPKnown());
-    held.Release();
-    worker.join();
-    EXPECT_FALSE(fetched);
-    EXPECT_EQ("", info.GetInternetIP());
+        ASSERT_TRUE(Ip({"address", "add", "198.51.100.2/24", "dev", "tv1"}));
+        EXPECT_FALSE((info.*c.notice)());
+        held.Release();
+        worker.join();
+        EXPECT_FALSE(fetched);
+        EXPECT_EQ("", info.GetInternetIP());
+        EXPECT_FALSE(info.InternetIPKnown());
+    }
 }
 
 TEST_F(AdapterNamespace, TheMailQueryCarriesTheLocalAddresses) {

@@ -1,7 +1,8 @@
 // Starting shortcuts from the tray menu for real: programs (also with blanks
 // in their path, and an "EXE"), desktop launchers, documents through a
 // default application registered in the test's own XDG folders, the folder
-// itself, the "Open With" chooser, and the icons the menu shows.
+// itself, the "Open With" chooser, and the icons the menu shows. No file
+// ever runs through a shell.
 //
 // CTest points XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_DATA_DIRS at
 // TRAY_XDG_ROOT, which the suite fills before anything asks the desktop for
@@ -71,16 +72,19 @@ protected:
         wxFileName::Mkdir(ReportFolder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
         RegisterViewer("tessivar-test-viewer", "text/plain", "viewer");
         RegisterViewer("tessivar-test-files", "inode/directory", "files");
+        RegisterViewer("tessivar-test-windows", "application/x-ms-dos-executable", "windows");
         WriteFileBytes(configHome + "/mimeapps.list",
                        "[Default Applications]\n"
                        "text/plain=tessivar-test-viewer.desktop\n"
-                       "inode/directory=tessivar-test-files.desktop\n");
+                       "inode/directory=tessivar-test-files.desktop\n"
+                       "application/x-ms-dos-executable=tessivar-test-windows.desktop\n");
     }
 
     void SetUp() override {
         folder_ = dir_.File("ShortcutMenu");
         wxFileName::Mkdir(folder_);
-        for (const char* report : {"viewer", "files", "exe", "blanks", "decoy", "launcher"})
+        for (const char* report :
+             {"viewer", "files", "windows", "exe", "blanks", "decoy", "launcher", "script"})
             wxRemoveFile(Report(report));
     }
 
@@ -102,8 +106,10 @@ protected:
         ASSERT_TRUE(tray_->ProcessEvent(event));
     }
 
+    // Every report holds something; the shell creates the file before the
+    // script writes it.
     bool Reported(const wxString& name) {
-        return WaitFor([&] { return wxFileName::FileExists(Report(name)); },
+        return WaitFor([&] { return !ReadFileBytes(Report(name)).empty(); },
                        std::chrono::seconds(10));
     }
 
@@ -131,6 +137,51 @@ TEST_F(ShortcutLaunch, ProgramsStartAsTheirWholePathWithoutAShell) {
     testsupport::PumpEvents(std::chrono::milliseconds(300));
     EXPECT_FALSE(wxFileName::FileExists(Report("decoy"))) << "a shorter path was started";
     EXPECT_FALSE(wxFileName::FileExists(dir_.File("injected"))) << "the name went through a shell";
+    EXPECT_TRUE(controller_.calls.empty());
+}
+
+TEST_F(ShortcutLaunch, EachKindOfFileTakesItsOwnRouteAndNoneRunsThroughAShell) {
+    const wxString marker = dir_.File("MARKER");
+    const std::string touchMarker = "touch '" + marker.ToStdString() + "'\n";
+    auto make = [&](const wxString& name, const std::string& content, int mode) {
+        WriteFileBytes(Shortcut(name), content);
+        chmod(Shortcut(name).fn_str(), mode);
+    };
+    ASSERT_TRUE(wxCopyFile(TRAY_REPORT_PROGRAM, Shortcut("binary program")));
+    chmod(Shortcut("binary program").fn_str(), 0755);
+    make("script.sh", "#!/bin/sh\necho ran > '" + Report("script").ToStdString() + "'\n", 0755);
+    // Copied from a FAT or SMB share: the execute bit on a plain text.
+    make("notes.txt", touchMarker, 0755);
+    make("setup.exe", std::string("MZ\x90\x00\n", 5) + touchMarker, 0644);
+    const wxString launched = dir_.File("launched.sh");
+    WriteScript(launched, "echo ran > '" + Report("launcher").ToStdString() + "'");
+    make("Launcher.desktop",
+         ("[Desktop Entry]\nType=Application\nName=Launcher\nExec=" + launched + "\n").ToStdString(),
+         0644);
+    make("shopping list.txt", "milk\n", 0644);
+
+    const struct {
+        const char* name;
+        wxString evidence;  // the file the route leaves
+        wxString content;   // what it holds
+    } cases[] = {
+        {"binary program", Shortcut("binary program.ran"), "ran"},
+        {"script.sh", Report("script"), "ran\n"},
+        {"notes.txt", Report("viewer"), Shortcut("notes.txt")},
+        {"setup.exe", Report("windows"), Shortcut("setup.exe")},
+        {"Launcher.desktop", Report("launcher"), "ran\n"},
+        {"shopping list.txt", Report("viewer"), Shortcut("shopping list.txt")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxRemoveFile(c.evidence);
+        Choose(c.name);
+        ASSERT_TRUE(WaitFor([&] { return ReadFileBytes(c.evidence) == c.content.ToStdString(); },
+                            std::chrono::seconds(10)))
+            << "not taken its route; " << c.evidence << " holds \"" << ReadFileBytes(c.evidence)
+            << "\"";
+    }
+    EXPECT_FALSE(wxFileName::FileExists(marker)) << "a document ran through a shell";
     EXPECT_TRUE(controller_.calls.empty());
 }
 

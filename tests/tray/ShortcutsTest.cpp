@@ -75,40 +75,63 @@ TEST(ShortcutFolder, AtMostTheMenuLimitFirstByName) {
     EXPECT_EQ(ListShortcutFiles(dir.Path(), 1000).size(), 250u);
 }
 
-TEST(ShortcutFolder, LabelIsTheNameWithoutFolderAndExtension) {
+TEST(ShortcutFolder, LabelIsTheNameWithoutFolderAndExtensionShortenedInTheMiddle) {
+    const wxString longName = "A very long program name that would stretch the menu - version 2024";
     const struct {
-        const char* path;
-        const char* label;
+        wxString path;
+        wxString label;
     } cases[] = {
         {"ShortcutMenu/Notepad.lnk", "Notepad"},
         {"ShortcutMenu/archive.tar.gz", "archive.tar"},
         {"ShortcutMenu/README", "README"},
         {"ShortcutMenu/run me now.sh", "run me now"},
         {"/abs/dir.with.dots/Tool.EXE", "Tool"},
+        {"ShortcutMenu/" + wxString('x', 40) + ".txt", wxString('x', 40)},
+        {"ShortcutMenu/" + longName + ".desktop",
+         wxString("A very long program ") + wxUniChar(0x2026) + "menu - version 2024"},
+        {"ShortcutMenu/" + wxString(L"\u4e2d") + wxString('y', 40) + ".txt",
+         wxString(L"\u4e2d") + wxString('y', 19) + wxUniChar(0x2026) + wxString('y', 19)},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(ShortcutLabel(c.path), c.label) << c.path;
+    for (const auto& c : cases) {
+        const wxString label = ShortcutLabel(c.path);
+        EXPECT_EQ(label, c.label) << c.path;
+        EXPECT_LE(label.length(), kMaxShortcutLabelLength) << c.path;
+    }
 }
 
-TEST(ShortcutFolder, KindDecidesHowAFileStarts) {
+TEST(ShortcutFolder, OnlyFilesTheKernelRunsStartAsPrograms) {
     TempDir dir;
+    const std::string elf("\x7f" "ELF\x02\x01\x01\x00", 8);
+    const std::string windows("MZ\x90\x00", 4);
     const struct {
         const char* name;
+        std::string content;
         bool executable;
         ShortcutKind kind;
     } cases[] = {
-        {"tool.exe", false, ShortcutKind::Program},
-        {"TOOL2.EXE", false, ShortcutKind::Program},
-        {"Setup.Exe", true, ShortcutKind::Program},
-        {"script.sh", true, ShortcutKind::Program},
-        {"program", true, ShortcutKind::Program},
-        {"app.desktop", false, ShortcutKind::DesktopEntry},
-        {"trusted.desktop", true, ShortcutKind::DesktopEntry},
-        {"notes.txt", false, ShortcutKind::Document},
-        {"script2.sh", false, ShortcutKind::Document},
-        {"readme.exe.txt", false, ShortcutKind::Document},
-        {"Notepad.lnk", false, ShortcutKind::Document},
+        {"program", elf, true, ShortcutKind::Program},
+        {"script.sh", "#!/bin/sh\ntrue\n", true, ShortcutKind::Program},
+        {"TOOL.EXE", "#!/bin/sh\ntrue\n", true, ShortcutKind::Program},
+        // A shell would run these: execvp falls back to /bin/sh.
+        {"notes.txt", "touch MARKER\n", true, ShortcutKind::Document},
+        {"no extension", "touch MARKER\n", true, ShortcutKind::Document},
+        {"one byte", "#", true, ShortcutKind::Document},
+        {"empty", "", true, ShortcutKind::Document},
+        {"setup.exe", windows, false, ShortcutKind::Document},
+        {"Setup2.Exe", windows, true, ShortcutKind::Document},
+        {"elf without the bit", elf, false, ShortcutKind::Document},
+        {"script2.sh", "#!/bin/sh\ntrue\n", false, ShortcutKind::Document},
+        {"app.desktop", "[Desktop Entry]\n", false, ShortcutKind::DesktopEntry},
+        {"trusted.desktop", "#!/usr/bin/env xdg-open\n[Desktop Entry]\n", true,
+         ShortcutKind::DesktopEntry},
+        {"readme.exe.txt", "x", false, ShortcutKind::Document},
+        {"Notepad.lnk", "x", false, ShortcutKind::Document},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(ClassifyShortcut(Make(dir, c.name, c.executable)), c.kind) << c.name;
+    for (const auto& c : cases) {
+        const wxString path = dir.File(c.name);
+        WriteFileBytes(path, c.content);
+        chmod(path.fn_str(), c.executable ? 0755 : 0644);
+        EXPECT_EQ(ClassifyShortcut(path), c.kind) << c.name;
+    }
+    EXPECT_EQ(ClassifyShortcut(dir.File("gone")), ShortcutKind::Document);
 }
