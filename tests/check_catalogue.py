@@ -9,7 +9,7 @@ import tempfile
 
 top = sys.argv[1]
 po = os.path.join(top, "lang", "zh_CN", "tessivar.po")
-folders = ["app", "calendar", "notes", "tray", "network", "platform", "timeservice"]
+folders = ["core", "app", "calendar", "notes", "tray", "network", "platform", "timeservice"]
 sources = [os.path.join(root, f)
            for folder in folders if os.path.isdir(os.path.join(top, folder))
            for root, _, files in os.walk(os.path.join(top, folder))

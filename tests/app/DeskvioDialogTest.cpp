@@ -4,6 +4,7 @@
 #include "core/ResourceArchive.h"
 
 #include "ModalRecorder.h"
+#include "NetworkTestSupport.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,12 @@ protected:
         wxWindow* w = wxWindow::FindWindowByName(name, dialog_);
         EXPECT_NE(w, nullptr) << name;
         return dynamic_cast<T*>(w);
+    }
+
+    static void Click(wxButton* button) {
+        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
     }
 
     TempDir dir_{true};
@@ -162,6 +169,25 @@ TEST_F(DialogTest, reset_to_defaults_leaves_show_style_and_week_name_alone) {
     EXPECT_EQ(dialog_->NoteBgColour(), wxColour(255, 255, 111));
 }
 
+TEST_F(DialogTest, a_failed_save_says_why_and_the_exit_reports_it_on_standard_error) {
+    ASSERT_TRUE(WriteFileBytes("tessivar.ini", "[IP]\nEMAIL=kept@example.org\n"));
+    Make();
+    // Replaced by a folder while the program runs.
+    ASSERT_TRUE(wxRemoveFile("tessivar.ini"));
+    ASSERT_TRUE(wxFileName::Mkdir("tessivar.ini"));
+    wxString error;
+    EXPECT_FALSE(dialog_->SaveSettings(&error));
+    EXPECT_NE(error.Find("tessivar.ini"), wxNOT_FOUND) << error;
+    EXPECT_NE(error.Find("Is a directory"), wxNOT_FOUND) << error;
+
+    testsupport::CaughtStandardError caught;
+    delete dialog_;
+    dialog_ = nullptr;
+    const std::string text = caught.Text();
+    EXPECT_NE(text.find("The settings could not be saved: " + error.ToStdString()), std::string::npos)
+        << text;
+}
+
 TEST_F(DialogTest, select_page_by_title_or_the_first_page) {
     Make();
     auto* book = Find<wxTreebook>("ID_NOTEBOOK1");
@@ -226,10 +252,32 @@ TEST_F(DialogTest, update_reads_the_adapters_and_asks_the_service_for_the_intern
                                                    wxString(port).Trim().ToStdString() + "\n"));
     Make();
     auto* update = Find<wxButton>("ID_BUTTON2");
-    wxCommandEvent click(wxEVT_BUTTON, update->GetId());
-    click.SetEventObject(update);
-    update->GetEventHandler()->ProcessEvent(click);
+    Click(update);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return update->IsEnabled(); }, std::chrono::seconds(15)));
     EXPECT_EQ(Find<wxTextCtrl>("ID_TEXTCTRL5")->GetValue(), "127.0.0.1");
     const std::string requests = ReadFileBytes(log);
     EXPECT_NE(requests.find("me&you@example.org"), std::string::npos) << requests;
+}
+
+TEST_F(DialogTest, update_keeps_the_window_responsive_and_exit_does_not_wait_for_it) {
+    // A service that takes the request and never answers.
+    nettest::ScriptedServer silent(nettest::ScriptedServer::Silent());
+    ASSERT_TRUE(WriteFileBytes("tessivar.ini", "[IP]\nSHOW_INTERNETIP=0\nENDPOINT_1=" +
+                                                   silent.Endpoint().ToStdString() + "\n"));
+    Make();
+    auto* update = Find<wxButton>("ID_BUTTON2");
+    Click(update);
+    // Back from the click while the request waits: the button waits with it.
+    EXPECT_FALSE(update->IsEnabled());
+    ASSERT_TRUE(testsupport::WaitFor([&] { return silent.RequestCount() == 1; }));
+    testsupport::PumpEvents();
+    EXPECT_FALSE(update->IsEnabled());
+    EXPECT_EQ(Find<wxTextCtrl>("ID_TEXTCTRL5")->GetValue(), "");
+
+    // The exit abandons the request (the client's own tests show it does
+    // not wait for the time-out) and still saves everything.
+    delete dialog_;
+    dialog_ = nullptr;
+    EXPECT_EQ(silent.RequestCount(), 1);
+    EXPECT_TRUE(wxFileName::FileExists("tessivar.ini"));
 }
