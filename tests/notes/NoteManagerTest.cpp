@@ -26,6 +26,12 @@ using testsupport::WaitFor;
 
 namespace {
 
+// The table `note` as the program makes it.
+const std::string kTable =
+    "CREATE TABLE note (note_index integer PRIMARY KEY, create_time DATETIME, "
+    "resolve_time DATATIME, close_time DATETIME, win_x integer, win_y integer, "
+    "win_width integer, win_hight integer, embeddesktop integer, note_txt TEXT); ";
+
 wxString WrapperMessage(int code, const char* message) {
     return wxSQLite3Exception::ErrorCodeAsString(code) + wxString::Format("[%d]: ", code) + message;
 }
@@ -378,10 +384,7 @@ TEST_F(NoteManagerTest, OnlyAnEditedTextIsWrittenBack) {
         SCOPED_TRACE(name);
         store.reset();
         wxRemoveFile(path);
-        Sql(path, "CREATE TABLE note (note_index integer PRIMARY KEY, create_time DATETIME, "
-                  "resolve_time DATATIME, close_time DATETIME, win_x integer, win_y integer, "
-                  "win_width integer, win_hight integer, embeddesktop integer, note_txt TEXT); "
-                  "INSERT INTO note VALUES (1, NULL, NULL, NULL, 60, 60, 240, 200, 0, "
+        Sql(path, kTable + "INSERT INTO note VALUES (1, NULL, NULL, NULL, 60, 60, 240, 200, 0, "
                   "CAST(X'" + row.stored + "' AS TEXT))");
         Store().ShowAllNotes();
         ASSERT_EQ(Store().Notes().size(), 1u);
@@ -400,10 +403,7 @@ TEST_F(NoteManagerTest, OnlyAnEditedTextIsWrittenBack) {
 }
 
 TEST_F(NoteManagerTest, NoteIndexesBeyond32BitsReachTheirOwnRows) {
-    Sql(path, "CREATE TABLE note (note_index integer PRIMARY KEY, create_time DATETIME, "
-              "resolve_time DATATIME, close_time DATETIME, win_x integer, win_y integer, "
-              "win_width integer, win_hight integer, embeddesktop integer, note_txt TEXT); "
-              "INSERT INTO note VALUES (5, NULL, NULL, NULL, 60, 60, 240, 200, 0, 'small'); "
+    Sql(path, kTable + "INSERT INTO note VALUES (5, NULL, NULL, NULL, 60, 60, 240, 200, 0, 'small'); "
               "INSERT INTO note VALUES (4294967301, NULL, NULL, NULL, 400, 60, 240, 200, 0, 'big')");
     Store().ShowAllNotes();
     ASSERT_EQ(Store().Notes().size(), 2u);
@@ -460,10 +460,7 @@ TEST_F(NoteManagerTest, NotesLockedAtStartAppearOnceTheDatabaseIsFree) {
     for (const auto& act : afterRelease) {
         store.reset();
         wxRemoveFile(path);
-        Sql(path, "CREATE TABLE note (note_index integer PRIMARY KEY, create_time DATETIME, "
-                  "resolve_time DATATIME, close_time DATETIME, win_x integer, win_y integer, "
-                  "win_width integer, win_hight integer, embeddesktop integer, note_txt TEXT); "
-                  "INSERT INTO note (win_x, win_y, win_width, win_hight, embeddesktop, note_txt) "
+        Sql(path, kTable + "INSERT INTO note (win_x, win_y, win_width, win_hight, embeddesktop, note_txt) "
                   "VALUES (60, 60, 240, 200, 0, 'one'), (400, 60, 240, 200, 0, 'two')");
         LogCapture log;
         Lock lock(path);
