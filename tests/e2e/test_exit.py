@@ -169,8 +169,8 @@ class FailedSave(ProgramTest):
         os.remove(p.path("tessivar.ini"))
         os.mkdir(p.path("tessivar.ini"))
         self.assertEqual(p.stop(), 0)
-        log = p.read("program.log")
-        self.assertRegex(log, r"tessivar\.ini.*\(Is a directory\)")
+        # The file and the system's reason, in the user's language.
+        self.assertRegex(p.read("program.log"), r"tessivar\.ini.*[(（].+[)）]")
 
 
 if __name__ == "__main__":
