@@ -9,7 +9,8 @@ import harness
 from harness import ProgramTest, geometry, sqlite, wait_for, xdotool, xprop
 from test_balloon import tray_icon
 from test_calendar import calendar_window, menu_open
-from test_notes import SCHEMA, make_database, note_at, texts, type_into_note
+from test_notes import make_database, note_at, texts, type_into_note
+from test_tray import reserve_panel_space
 
 DATABASE = "tessivar.db"
 SETTINGS = "[MINE]\nK=V\n[IP]\nEMAIL=me@example.org\n"
@@ -31,13 +32,16 @@ def right_click(x, y):
 
 
 def open_tray_menu(p):
-    _, (x, y, w, h) = wait_for(lambda: tray_icon(p.proc.pid), 15, what="the tray icon")
+    # The balloon of a pointer resting on the icon then stands above it, not on it.
+    reserve_panel_space()
     wait_for(lambda: not menu_open(p), 10, what="no menu to be open")
 
     def opened():
         # A click that reaches the icon before the notification area has
-        # finished taking it in opens nothing: it is given again.
+        # finished placing it opens nothing: it is given again, where the
+        # icon is now.
         if not menu_open(p):
+            _, (x, y, w, h) = wait_for(lambda: tray_icon(p.proc.pid), 15, what="the tray icon")
             right_click(x + w // 2, y + h // 2)
         return wait_for_quietly(lambda: menu_open(p), 3)
     wait_for(opened, 15, interval=0, what="the tray menu")
@@ -115,6 +119,8 @@ class ExitFromAnywhere(ProgramTest):
             # Written only by the note's own save on the way out.
             sqlite(p.path(DATABASE), "UPDATE note SET embeddesktop = NULL")
         p.start()
+        # Every window of the start is up, so none takes the focus from the note.
+        calendar_window(p)
         if not broken_database:
             note_at(p, *NOTE)
             type_into_note(*NOTE, TYPED)
