@@ -1,6 +1,7 @@
 #include "DeskvioApp.h"
 
 #include "app/DeskvioDialog.h"
+#include "app/OrderlyExit.h"
 #include "platform/SessionSignals.h"
 
 #include <wx/filename.h>
@@ -8,18 +9,22 @@
 #include <wx/log.h>
 #include <wx/socket.h>
 #include <wx/stdpaths.h>
+#include <wx/weakref.h>
 
 
 wxIMPLEMENT_APP(DeskvioApp);
 
 namespace {
-DeskvioDialog* mainDialog = nullptr;
+// Empty before the dialog exists and again once it is destroyed.
+wxWeakRef<DeskvioDialog> mainDialog;
 bool terminationRequested = false;
 }
 
 bool DeskvioApp::OnInit() {
     // First of all, so that a session ending during start-up is not lost.
     HandleTerminationSignals(&DeskvioApp::OnTerminationSignal);
+    // Error boxes as usual, on standard error once the program is ending.
+    delete wxLog::SetActiveTarget(new ExitAwareLog);
 
     // The base name names every file of the program.
     AppPaths paths;
@@ -44,14 +49,14 @@ bool DeskvioApp::OnInit() {
     mainDialog = new DeskvioDialog(nullptr);
     SetTopWindow(mainDialog);
     mainDialog->ShowMainWindows(true);
-    if (terminationRequested)  // asked to end while starting: do it once the loop runs
-        CallAfter([] { mainDialog->Close(true); });
+    if (terminationRequested)  // asked to end while starting: it ends once the loop runs
+        mainDialog->RequestExit();
     return true;
 }
 
 void DeskvioApp::OnTerminationSignal() {
     if (mainDialog)
-        mainDialog->Close(true);
+        mainDialog->RequestExit();
     else
         terminationRequested = true;
 }

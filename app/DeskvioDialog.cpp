@@ -2,6 +2,7 @@
 
 #include "app/AboutDialog.h"
 #include "app/BackgroundUpdate.h"
+#include "app/OrderlyExit.h"
 #include "core/ResourceArchive.h"
 #include "core/SettingsFile.h"
 #include "core/ShippedFiles.h"
@@ -35,6 +36,8 @@
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
+#include <cstdio>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -51,7 +54,8 @@ wxBEGIN_EVENT_TABLE(DeskvioDialog, wxDialog)
     EVT_COMMAND(BackgroundUpdate::ID_DAYCHANGED, dayChangedEvent, DeskvioDialog::OnDayChanged)
 wxEND_EVENT_TABLE()
 
-DeskvioDialog::DeskvioDialog(wxWindow* parent) {
+DeskvioDialog::DeskvioDialog(wxWindow* parent)
+    : exit_(std::make_unique<OrderlyExit>([this] { CloseNow(); })) {
     // Caption only: no system menu and no close box.
     Create(parent, wxID_ANY, GetAppPaths().title, wxDefaultPosition, wxDefaultSize, wxCAPTION,
            "wxID_ANY");
@@ -111,13 +115,22 @@ DeskvioDialog::DeskvioDialog(wxWindow* parent) {
 DeskvioDialog::~DeskvioDialog() {
     delete noteStore_;  // only when destroyed without the close handler
     noteStore_ = nullptr;
-    SaveSettings();
+    wxString error;
+    if (!SaveSettings(&error)) {
+        // Nobody is left to show a box to at exit.
+        const wxString report = wxString::Format(_("The settings could not be saved: %s"), error);
+        std::fprintf(stderr, "%s\n", report.utf8_str().data());
+    }
     updateTimer_->Stop();
     delete updateTimer_;
     updateTimer_ = nullptr;
     delete tray_;
     tray_ = nullptr;
-    // A tick still running uses the IP information: let it end before that goes.
+    // Requests still in flight are abandoned, their answers discarded; the
+    // threads that made them end at once and are waited for before the IP
+    // information goes.
+    ipInfo_->AbandonRequests();
+    JoinAddressUpdate();
     backgroundUpdate_->Finish();
     delete ipInfo_;
     ipInfo_ = nullptr;
@@ -136,6 +149,16 @@ void DeskvioDialog::OnClose(wxCloseEvent& event) {
         if (IsShown()) HideSettings();
         return;
     }
+    RequestExit();
+}
+
+void DeskvioDialog::RequestExit() {
+    exit_->Request();
+}
+
+void DeskvioDialog::CloseNow() {
+    // Nothing waits for an Internet-IP request still under way.
+    ipInfo_->AbandonRequests();
     // Every note window saves itself while the store destroys it.
     delete noteStore_;
     noteStore_ = nullptr;
@@ -192,12 +215,13 @@ void DeskvioDialog::ApplyCalendarSettings() {
     if (embed) calendar_->SetEmbedded(true);
 }
 
-void DeskvioDialog::SaveSettings() {
+bool DeskvioDialog::SaveSettings(wxString* error) {
     Settings s;
     s.note = note_;
     s.ip = ip_;
     s.calendar = CalendarFromControls();
-    SettingsFile(settingsPath_).Rewrite([&s](wxFileConfig& cfg) { WriteSettings(cfg, s); });
+    return SettingsFile(settingsPath_).Rewrite([&s](wxFileConfig& cfg) { WriteSettings(cfg, s); },
+                                               error);
 }
 
 void DeskvioDialog::ShowNoteValues() {
@@ -336,10 +360,30 @@ void DeskvioDialog::OnDayChanged(wxCommandEvent& event) {
 }
 
 void DeskvioDialog::OnUpdateAddresses(wxCommandEvent&) {
-    wxBusyCursor busy;  // the request may take up to its time-out
+    if (addressUpdateRunning_) return;
+    JoinAddressUpdate();
     ipInfo_->Refresh();
-    ipInfo_->FetchInternetIP(ip_.email, 1);
     RefreshAddressPage();
+    // The request may take up to its time-out: the window stays responsive,
+    // the button waits for the answer.
+    updateButton_->Disable();
+    addressUpdateRunning_ = true;
+    addressUpdate_ = std::thread([this, email = ip_.email.Clone()] {
+        ipInfo_->FetchInternetIP(email, 1);
+        addressUpdateRunning_ = false;
+        CallAfter(&DeskvioDialog::OnAddressesUpdated);
+    });
+}
+
+void DeskvioDialog::OnAddressesUpdated() {
+    if (addressUpdateRunning_) return;
+    JoinAddressUpdate();
+    RefreshAddressPage();
+    updateButton_->Enable();
+}
+
+void DeskvioDialog::JoinAddressUpdate() {
+    if (addressUpdate_.joinable()) addressUpdate_.join();
 }
 
 void DeskvioDialog::BringAllToFront() {
@@ -389,7 +433,7 @@ void DeskvioDialog::OnCommand(int id) {
         ShowAbout();
         break;
     case TrayCommand::Exit:
-        Close(true);
+        RequestExit();
         break;
     case TrayCommand::TimeService: {
         Datetime timeService(nullptr);

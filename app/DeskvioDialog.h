@@ -9,7 +9,12 @@
 #include <wx/dialog.h>
 #include <wx/timer.h>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
 class BackgroundUpdate;
+class OrderlyExit;
 class CalendarView;
 class CTray;
 class CIpInfo;
@@ -53,10 +58,19 @@ public:
     bool ShowMac() const override { return ip_.showMac; }
     CIpInfo* IpInfo() override { return ipInfo_; }
 
+    /// Ends the program from wherever the user is (the tray's "Exit", a
+    /// termination signal): open menus, modal dialogs and message boxes are
+    /// ended first, then the program closes from the main loop with
+    /// everything saved. Safe inside a nested loop and more than once.
+    void RequestExit();
+
     /// Reads the settings file into the members and the calendar controls.
     void LoadSettings();
     /// Rewrites the settings file from the members and the calendar controls.
-    void SaveSettings();
+    /// False when the file could not be written; `error`, when given, then
+    /// holds why (the file and the system's reason, translated), ready to be
+    /// shown to the user as it stands.
+    bool SaveSettings(wxString* error = nullptr);
     /// Puts the defaults into the members and the calendar controls.
     void ResetToDefaults();
 
@@ -117,11 +131,22 @@ private:
     void OnToday(wxCommandEvent& event);
 
     void OnClose(wxCloseEvent& event);
+    /// The close path of an exit: run by the orderly exit once no nested
+    /// loop is left. The notes save themselves, the dialog is destroyed and
+    /// its destructor saves the settings.
+    void CloseNow();
     void OnUpdateAddresses(wxCommandEvent& event);
+    /// Shows the answer of the "Update" request once its thread has ended.
+    void OnAddressesUpdated();
+    /// Waits for the thread of an "Update" request, if one was started.
+    void JoinAddressUpdate();
     void OnUpdateTimer(wxTimerEvent& event);
     void OnDayChanged(wxCommandEvent& event);
     /// Starts one background tick over the settings as they stand now.
     void StartBackgroundTick();
+
+    // Created first, so that it sees every modal dialog of the program.
+    std::unique_ptr<OrderlyExit> exit_;
 
     // Owned tools, deleted in the fixed order of the destructor (the note
     // store by the close handler, before).
@@ -142,6 +167,11 @@ private:
     wxTimer* updateTimer_ = nullptr;
     int timerInterval_ = 600000;
     bool calendarChanged_ = false;
+
+    // The Internet-IP request of the "Update" button runs on a thread of its
+    // own, so that the window stays responsive while it waits.
+    std::thread addressUpdate_;
+    std::atomic<bool> addressUpdateRunning_{false};
 
     // Controls of the settings pages.
     wxTreebook* book_ = nullptr;

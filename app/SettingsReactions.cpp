@@ -12,6 +12,7 @@
 #include <wx/choice.h>
 #include <wx/clrpicker.h>
 #include <wx/fontpicker.h>
+#include <wx/log.h>
 #include <wx/radiobox.h>
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
@@ -128,7 +129,9 @@ void DeskvioDialog::Apply() {
         calendar_->Hide();
     }
 
-    SaveSettings();
+    wxString error;
+    if (!SaveSettings(&error))
+        wxLogError("%s", wxString::Format(_("The settings could not be saved: %s"), error));
 }
 
 void DeskvioDialog::KeepSettingsInFront() {

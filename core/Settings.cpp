@@ -102,7 +102,7 @@ Settings ReadSettings(wxConfigBase& cfg, const Settings& d) {
     cfg.SetPath("/NOTE");
     s.note.background = ReadColour(cfg, "BG_COLOUR", d.note.background);
     s.note.text = ReadColour(cfg, "FG_COLOUR", d.note.text);
-    s.note.opacity = ReadInt(cfg, "OPACITY", d.note.opacity);
+    s.note.opacity = ReadInt(cfg, "OPACITY", d.note.opacity, 0, 255);
     s.note.font = ReadFont(cfg, "FONT", d.note.font);
 
     cfg.SetPath("/IP");
@@ -120,8 +120,8 @@ Settings ReadSettings(wxConfigBase& cfg, const Settings& d) {
     c.posX = ReadInt(cfg, "POS_X", dc.posX);
     c.posY = ReadInt(cfg, "POS_Y", dc.posY);
     c.embed = ReadBool(cfg, "EMBED_DESKTOP", dc.embed);
-    c.style = ReadInt(cfg, "STYLE", dc.style);
-    c.opacity = ReadInt(cfg, "OPACITY", dc.opacity);
+    c.style = ReadInt(cfg, "STYLE", dc.style, 0, 2);
+    c.opacity = ReadInt(cfg, "OPACITY", dc.opacity, 0, 255);
     c.weekFullName = ReadBool(cfg, "WEEK_FULL_NAME", dc.weekFullName);
     for (const BoolKey& k : calendarFlags) c.*k.member = ReadBool(cfg, k.key, dc.*k.member);
     for (const ColourKey& k : calendarColours) c.*k.member = ReadColour(cfg, k.key, dc.*k.member);

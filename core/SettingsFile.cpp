@@ -2,13 +2,18 @@
 
 #include <wx/arrstr.h>
 #include <wx/file.h>
-#include <wx/gdicmn.h>
 #include <wx/filename.h>
+#include <wx/intl.h>
 #include <wx/log.h>
-#include <wx/mstream.h>
 #include <wx/sstream.h>
 #include <wx/strconv.h>
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <map>
@@ -16,39 +21,45 @@
 
 namespace {
 
-bool ReadAll(const wxString& path, wxMemoryBuffer& out) {
-    if (!wxFileName::FileExists(path)) return false;
-    wxFile file;
-    if (!file.Open(path, wxFile::read)) return false;
-    const wxFileOffset length = file.Length();
-    if (length < 0) return false;
-    void* data = out.GetWriteBuf(static_cast<size_t>(length));
-    const ssize_t got = file.Read(data, static_cast<size_t>(length));
-    if (got < 0) return false;
-    out.UngetWriteBuf(static_cast<size_t>(got));
-    return true;
+// The whole file as bytes; false when it is missing or not a readable file.
+bool ReadAll(const wxString& path, std::string& out) {
+    out.clear();
+    const int fd = ::open(path.fn_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    char piece[8192];
+    while (ok) {
+        const ssize_t got = ::read(fd, piece, sizeof piece);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) ok = false;
+        if (got <= 0) break;
+        out.append(piece, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return ok;
 }
 
-// Text with a byte-order mark, or UTF-8 without one; anything else (a binary
-// or foreign-encoded file) is not taken as settings at all.
-bool DecodeText(const wxMemoryBuffer& bytes, wxString& text) {
-    const char* p = static_cast<const char*>(bytes.GetData());
-    const size_t n = bytes.GetDataLen();
-    if (n == 0) {
-        text.clear();
-        return true;
-    }
-    const wxBOM bom = wxConvAuto::DetectBOM(p, n);
+// Decodes the file's bytes; false for content that is not text at all.
+// With a byte-order mark the mark decides; otherwise UTF-8, and a file that
+// is not valid UTF-8 (an old editor's Latin-1, a GBK file) is taken as
+// Latin-1 as the toolkit's automatic detection does, so that one stray byte
+// costs at most that one value, never every setting.
+bool DecodeText(const std::string& bytes, wxString& text) {
+    text.clear();
+    if (bytes.empty()) return true;
+    const wxBOM bom = wxConvAuto::DetectBOM(bytes.data(), bytes.size());
     if (bom != wxBOM_None && bom != wxBOM_Unknown) {
         size_t bomLength = 0;
         wxConvAuto::GetBOMChars(bom, &bomLength);
         wxConvAuto conv;
-        text = wxString(p, conv, n);
-        return !text.empty() || n == bomLength;
+        text = wxString(bytes.data(), conv, bytes.size());
+        return !text.empty() || bytes.size() == bomLength;
     }
-    if (memchr(p, '\0', n) != nullptr) return false;
-    text = wxString::FromUTF8(p, n);
-    return !text.empty();
+    if (bytes.find('\0') != std::string::npos) return false;
+    text = wxString::FromUTF8(bytes.data(), bytes.size());
+    if (text.empty()) text = wxString(bytes.data(), wxConvISO8859_1, bytes.size());
+    return true;
 }
 
 // The name inside a group header "[name]" (a backslash escapes the next
@@ -93,7 +104,90 @@ wxString ParseableText(const wxString& text) {
 
 std::unique_ptr<wxFileConfig> Parse(const wxString& text) {
     wxStringInputStream in(ParseableText(text));
-    return std::make_unique<wxFileConfig>(in, wxConvUTF8);
+    auto cfg = std::make_unique<wxFileConfig>(in, wxConvUTF8);
+    cfg->SetExpandEnvVars(false);
+    return cfg;
+}
+
+// "what (the system's reason)", the way the toolkit words a failed call.
+wxString Failure(const wxString& what, int err) {
+    return wxString::Format("%s (%s)", what, wxSysErrorMsgStr(err));
+}
+
+// The file a path finally names: a symbolic link is followed, also one whose
+// target does not exist yet (the rewrite then creates that target).
+bool ResolveLinks(const wxString& path, wxString& target, wxString* error) {
+    std::string current(path.fn_str());
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st;
+        if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            target = wxString(current.c_str(), *wxConvFileName);
+            return true;
+        }
+        std::string link(PATH_MAX, '\0');
+        const ssize_t n = readlink(current.c_str(), link.data(), link.size());
+        if (n < 0) {
+            if (error) *error = Failure(wxString::Format(_("Cannot follow the link \"%s\""), path), errno);
+            return false;
+        }
+        link.resize(static_cast<size_t>(n));
+        if (link.empty() || link[0] != '/') {
+            const size_t slash = current.rfind('/');
+            link = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + link;
+        }
+        current = link;
+    }
+    if (error) *error = Failure(wxString::Format(_("Cannot follow the link \"%s\""), path), ELOOP);
+    return false;
+}
+
+// Replaces `path` with `bytes` at once: written to a temporary file of a
+// unique name in the same folder, flushed to the disk and renamed over it.
+// The new file keeps the permission bits of the one it replaces.
+bool ReplaceFile(const wxString& path, const std::string& bytes, wxString* error) {
+    const wxFileName name(path);
+    const wxString folder = name.GetPath().empty() ? wxString(".") : name.GetPath();
+    std::string temp(wxFileName(folder, name.GetFullName() + ".XXXXXX").GetFullPath().fn_str());
+
+    mode_t mode;
+    struct stat st;
+    if (stat(path.fn_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        if (error)
+            *error = Failure(wxString::Format(_("Cannot create a temporary file in \"%s\""), folder), errno);
+        return false;
+    }
+    int err = 0;
+    for (size_t done = 0; done < bytes.size() && err == 0;) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) err = errno;
+        else done += static_cast<size_t>(n);
+    }
+    if (err == 0 && fchmod(fd, mode) != 0) err = errno;
+    if (err == 0 && fsync(fd) != 0) err = errno;
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err != 0) {
+        unlink(temp.c_str());
+        if (error)
+            *error = Failure(wxString::Format(_("Cannot write \"%s\""), wxString(temp.c_str(), *wxConvFileName)), err);
+        return false;
+    }
+    if (rename(temp.c_str(), path.fn_str()) != 0) {
+        err = errno;
+        unlink(temp.c_str());
+        if (error) *error = Failure(wxString::Format(_("Cannot replace \"%s\""), path), err);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -103,75 +197,90 @@ SettingsFile::SettingsFile(const wxString& path) : SettingsFile(path, path + ".b
 SettingsFile::SettingsFile(const wxString& path, const wxString& backupPath)
     : path_(path), backupPath_(backupPath) {}
 
-std::unique_ptr<wxFileConfig> SettingsFile::Read() const {
+namespace {
+
+// What a read found: the bytes that were parsed, and whether the settings
+// file itself held bytes that are not text.
+struct Loaded {
+    std::unique_ptr<wxFileConfig> config;
+    std::string fileBytes;
+    bool unreadable = false;
+};
+
+Loaded Load(const wxString& path, const wxString& backupPath) {
     wxLogNull quiet;  // a broken settings file must never open a log window
-    wxMemoryBuffer bytes;
-    bool have = ReadAll(path_, bytes) && bytes.GetDataLen() > 0;
-    if (!have) {
-        wxMemoryBuffer backup;
-        if (ReadAll(BackupPath(), backup) && backup.GetDataLen() > 0) {
-            bytes = backup;
-            have = true;
-        }
+    Loaded loaded;
+    std::string bytes;
+    bool have = ReadAll(path, loaded.fileBytes) && !loaded.fileBytes.empty();
+    if (have) {
+        bytes = loaded.fileBytes;
+    } else {
+        have = ReadAll(backupPath, bytes) && !bytes.empty();
     }
     wxString text;
-    if (!have || !DecodeText(bytes, text))
+    if (have && !DecodeText(bytes, text)) {
         text.clear();
-    auto cfg = Parse(text);
-    cfg->SetExpandEnvVars(false);
-    return cfg;
+        loaded.unreadable = bytes == loaded.fileBytes;
+    }
+    loaded.config = Parse(text);
+    return loaded;
 }
 
-bool SettingsFile::Rewrite(const std::function<void(wxFileConfig&)>& update) const {
+}  // namespace
+
+std::unique_ptr<wxFileConfig> SettingsFile::Read() const {
+    return Load(path_, BackupPath()).config;
+}
+
+bool SettingsFile::Rewrite(const std::function<void(wxFileConfig&)>& update, wxString* error) const {
     wxLogNull quiet;
+    wxString target;
+    if (!ResolveLinks(path_, target, error)) return false;
+
+    Loaded current = Load(target, BackupPath());
     // The backup lets the next start recover the previous settings should
     // this rewrite be cut short before the rename below.
-    const bool haveFile = wxFileName::FileExists(path_) && wxFileName(path_).GetSize() > 0;
-    if (haveFile && !wxCopyFile(path_, BackupPath(), true))
+    if (!current.fileBytes.empty() && !ReplaceFile(BackupPath(), current.fileBytes, error))
+        return false;
+    // What could not be read is not thrown away: the user may still want it.
+    if (current.unreadable && !ReplaceFile(UnreadablePath(), current.fileBytes, error))
         return false;
 
-    std::unique_ptr<wxFileConfig> cfg = Read();
-    update(*cfg);
-
+    update(*current.config);
     wxStringOutputStream text;
-    if (!cfg->Save(text, wxConvUTF8))
+    if (!current.config->Save(text, wxConvUTF8)) {
+        if (error) *error = wxString::Format(_("Cannot write \"%s\""), path_);
         return false;
+    }
     const wxScopedCharBuffer utf8 = text.GetString().utf8_str();
-
-    wxFileName target(path_);
-    target.MakeAbsolute();
-    const wxString tempPath = target.GetFullPath() + ".tmp";
-    {
-        wxFile out;
-        if (!out.Create(tempPath, true, wxS_DEFAULT)) return false;
-        const bool written = out.Write(utf8.data(), utf8.length()) == utf8.length()
-                             && out.Flush() && fsync(out.fd()) == 0;
-        out.Close();
-        if (!written) {
-            wxRemoveFile(tempPath);
-            return false;
-        }
-    }
-    if (!wxRenameFile(tempPath, target.GetFullPath(), true)) {
-        wxRemoveFile(tempPath);
-        return false;
-    }
-    if (wxFileName::FileExists(BackupPath()))
-        wxRemoveFile(BackupPath());
+    if (!ReplaceFile(target, std::string(utf8.data(), utf8.length()), error)) return false;
+    if (wxFileName::FileExists(BackupPath())) wxRemoveFile(BackupPath());
     return true;
 }
 
 namespace settings {
 
-bool ReadBool(const wxConfigBase& cfg, const wxString& key, bool def) {
-    return ReadInt(cfg, key, def ? 1 : 0) != 0;
+namespace {
+
+// A decimal integer of any size the long long type holds.
+bool ReadInteger(const wxConfigBase& cfg, const wxString& key, long long& value) {
+    wxString text;
+    wxLongLong_t parsed = 0;
+    if (!cfg.Read(key, &text) || !text.Trim().Trim(false).ToLongLong(&parsed)) return false;
+    value = parsed;
+    return true;
 }
 
-int ReadInt(const wxConfigBase& cfg, const wxString& key, int def) {
-    wxString text;
-    long value = 0;
-    if (!cfg.Read(key, &text) || !text.Trim().Trim(false).ToLong(&value))
-        return def;
+}  // namespace
+
+bool ReadBool(const wxConfigBase& cfg, const wxString& key, bool def) {
+    long long value = 0;
+    return ReadInteger(cfg, key, value) ? value != 0 : def;
+}
+
+int ReadInt(const wxConfigBase& cfg, const wxString& key, int def, int min, int max) {
+    long long value = 0;
+    if (!ReadInteger(cfg, key, value) || value < min || value > max) return def;
     return static_cast<int>(value);
 }
 

@@ -6,6 +6,7 @@
 #include <wx/font.h>
 #include <wx/string.h>
 
+#include <climits>
 #include <functional>
 #include <memory>
 
@@ -22,16 +23,25 @@ public:
     const wxString& Path() const { return path_; }
     /// Path of the copy kept while a rewrite runs.
     const wxString& BackupPath() const { return backupPath_; }
+    /// Where a rewrite keeps a file it could not read, before replacing it.
+    wxString UnreadablePath() const { return path_ + ".unreadable"; }
 
     /// The parsed content. A missing or empty file falls back to the backup
-    /// copy of an interrupted rewrite; a file that is not text parses as empty.
-    /// Reports nothing.
+    /// copy of an interrupted rewrite. Text with a byte-order mark is decoded
+    /// by it; other text is UTF-8 or, when it is not valid UTF-8, Latin-1. A
+    /// file holding NUL bytes is not text and parses as empty. Reports nothing.
     std::unique_ptr<wxFileConfig> Read() const;
 
     /// Reads the current content, lets `update` change it and writes the
-    /// result as UTF-8 through a flushed temporary file renamed over the
-    /// settings file. Returns false when the file could not be replaced.
-    bool Rewrite(const std::function<void(wxFileConfig&)>& update) const;
+    /// result as UTF-8 through a flushed temporary file of a unique name that
+    /// is renamed over the settings file. A settings path that is a symbolic
+    /// link is written through: its target is replaced, the link stays. A
+    /// file that could not be read is first kept at UnreadablePath().
+    /// Returns false when the file could not be replaced; `error`, when given,
+    /// then holds why, naming the file and the system's reason, fit to show
+    /// the user (translated).
+    bool Rewrite(const std::function<void(wxFileConfig&)>& update,
+                 wxString* error = nullptr) const;
 
 private:
     wxString path_;
@@ -42,8 +52,12 @@ private:
 // default when the key is absent or its text cannot be parsed.
 namespace settings {
 
+/// Any integer; non-zero is true.
 bool ReadBool(const wxConfigBase& cfg, const wxString& key, bool def);
-int ReadInt(const wxConfigBase& cfg, const wxString& key, int def);
+/// A decimal integer in `min`..`max`; anything else, also a number too large
+/// for an int, is `def`.
+int ReadInt(const wxConfigBase& cfg, const wxString& key, int def, int min = INT_MIN,
+            int max = INT_MAX);
 wxString ReadString(const wxConfigBase& cfg, const wxString& key, const wxString& def);
 wxColour ReadColour(const wxConfigBase& cfg, const wxString& key, const wxColour& def);
 wxFont ReadFont(const wxConfigBase& cfg, const wxString& key, const wxFont& def);

@@ -173,12 +173,16 @@ bool CIpInfo::FetchInternetIP(const wxString& email, int endpoint) {
 
     wxString reply;
     wxString address;
-    if (!HttpGet(url, reply) || !ExtractAddress(reply, address)) return false;
+    if (!HttpGet(url, reply, HttpLimits(), &cancel_) || !ExtractAddress(reply, address)) return false;
 
     std::lock_guard<std::mutex> lock(mutex_);
-    if (forgotten_ != forgottenAtStart) return false;
+    if (forgotten_ != forgottenAtStart || cancel_.IsCancelled()) return false;
     internetIP_ = address;
     return true;
+}
+
+void CIpInfo::AbandonRequests() {
+    cancel_.Cancel();
 }
 
 bool CIpInfo::InternetIPKnown() {

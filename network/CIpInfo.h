@@ -5,6 +5,7 @@
 
 #include "network/AdapterInfo.h"
 #include "network/CAdapterList.h"
+#include "network/HttpGet.h"
 
 #include <wx/string.h>
 
@@ -51,10 +52,15 @@ public:
     /// Forgets the last known Internet IP address, asks endpoint `endpoint`
     /// for it (and, when `email` is not empty, asks the service to mail it
     /// there) and keeps the answer when it is an IPv4 or IPv6 address.
-    /// Blocks the calling thread for at most the request's time-out (10 s).
-    /// False, without a request, for an unset endpoint; false, and nothing
-    /// kept, when the addresses changed while the request ran.
+    /// Blocks the calling thread for at most the request's time-out (10 s),
+    /// name lookup included, or until AbandonRequests(). False, without a
+    /// request, for an unset endpoint; false, and nothing kept, when the
+    /// addresses changed while the request ran.
     bool FetchInternetIP(const wxString& email, int endpoint);
+    /// Abandons every Internet-IP request in flight and any made later: they
+    /// fail at once and their answers are discarded. Any thread; for the end
+    /// of the program, which must not wait for a slow service.
+    void AbandonRequests();
     /// Whether the local addresses are usable and an Internet IP address is
     /// known; when they are not usable, the known address is forgotten.
     bool InternetIPKnown();
@@ -76,4 +82,5 @@ private:
     // addresses changed or were not usable, so that a fetch begun before
     // does not store an answer about the old network.
     unsigned long forgotten_ = 0;
+    HttpCancel cancel_;
 };

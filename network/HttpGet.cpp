@@ -1,18 +1,21 @@
 #include "network/HttpGet.h"
 
-#include <wx/sckaddr.h>
-#include <wx/socket.h>
 #include <wx/uri.h>
+
+#include <gio/gio.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-// The toolkit's wxHTTP bounds only each single wait and reads header lines
-// without a size limit, so a server trickling bytes could hold a request (and
-// the shut-down waiting for it) for ever. This speaks the same HTTP/1.0 GET
-// over the toolkit's socket with one deadline for the whole exchange.
+// The toolkit's wxHTTP bounds only each single wait, reads header lines
+// without a size limit and looks names up and connects without any limit at
+// all, so a server trickling bytes or a listener that never accepts could
+// hold a request (and the shut-down waiting for it) for minutes. This speaks
+// the same HTTP/1.0 GET over GIO's sockets, whose name lookup, connect and
+// waits all give up when a cancellable is cancelled: one deadline for the
+// whole exchange cancels it, and so does HttpCancel.
 
 namespace {
 
@@ -21,13 +24,108 @@ using Clock = std::chrono::steady_clock;
 constexpr size_t kPieceSize = 102400;
 constexpr size_t kMaxHeadSize = 64 * 1024;
 
-// Time left before `deadline` in the toolkit's (seconds, milliseconds) form.
-bool TimeLeft(Clock::time_point deadline, long& seconds, long& milliseconds) {
+// Microseconds left before `deadline`; 0 once it has passed.
+gint64 MicrosecondsLeft(Clock::time_point deadline) {
     const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return false;
-    seconds = static_cast<long>(left / 1000);
-    milliseconds = static_cast<long>(left % 1000);
+        std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<gint64>(left) : 0;
+}
+
+// Everything one request holds, released however it ends.
+struct Exchange {
+    GCancellable* cancellable = g_cancellable_new();  // the deadline or HttpCancel
+    GCancellable* abandon = nullptr;
+    gulong abandonHandler = 0;
+    GSocketClient* client = nullptr;
+    GSocketConnection* connection = nullptr;
+
+    ~Exchange() {
+        if (abandon) g_cancellable_disconnect(abandon, abandonHandler);
+        if (connection) {
+            g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
+            g_object_unref(connection);
+        }
+        if (client) g_object_unref(client);
+        g_object_unref(cancellable);
+    }
+};
+
+void CancelRequest(GCancellable*, gpointer request) {
+    g_cancellable_cancel(G_CANCELLABLE(request));
+}
+
+gboolean CancelAtDeadline(gpointer request) {
+    g_cancellable_cancel(G_CANCELLABLE(request));
+    return G_SOURCE_REMOVE;
+}
+
+struct Connecting {
+    GSocketConnection* connection = nullptr;
+    bool done = false;
+};
+
+void OnConnected(GObject* client, GAsyncResult* result, gpointer data) {
+    auto* connecting = static_cast<Connecting*>(data);
+    connecting->connection =
+        g_socket_client_connect_finish(G_SOCKET_CLIENT(client), result, nullptr);
+    connecting->done = true;
+}
+
+// Looks the host up and connects, both given up at the deadline: the
+// asynchronous connect runs in a main context of this thread's own, beside a
+// timeout that cancels it.
+GSocketConnection* Connect(Exchange& exchange, const wxString& host, guint16 port,
+                           Clock::time_point deadline) {
+    const gint64 left = MicrosecondsLeft(deadline);
+    if (left == 0) return nullptr;
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+
+    exchange.client = g_socket_client_new();
+    // As the toolkit's sockets did: straight to the server.
+    g_socket_client_set_enable_proxy(exchange.client, FALSE);
+    GSocketConnectable* address = g_network_address_new(host.utf8_str().data(), port);
+    Connecting connecting;
+    g_socket_client_connect_async(exchange.client, address, exchange.cancellable, OnConnected,
+                                  &connecting);
+    g_object_unref(address);
+
+    GSource* timeout = g_timeout_source_new(static_cast<guint>((left + 999) / 1000));
+    g_source_set_callback(timeout, CancelAtDeadline, exchange.cancellable, nullptr);
+    g_source_attach(timeout, context);
+    while (!connecting.done) g_main_context_iteration(context, TRUE);
+    g_source_destroy(timeout);
+    g_source_unref(timeout);
+
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+    return connecting.connection;
+}
+
+// Waits until the socket is ready for `condition`, until the deadline at most.
+bool WaitFor(GSocket* socket, GIOCondition condition, Exchange& exchange,
+             Clock::time_point deadline) {
+    const gint64 left = MicrosecondsLeft(deadline);
+    return left > 0 &&
+           g_socket_condition_timed_wait(socket, condition, left, exchange.cancellable, nullptr);
+}
+
+bool SendAll(GSocket* socket, const std::string& bytes, Exchange& exchange,
+             Clock::time_point deadline) {
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        if (!WaitFor(socket, G_IO_OUT, exchange, deadline)) return false;
+        GError* error = nullptr;
+        const gssize n = g_socket_send(socket, bytes.data() + sent, bytes.size() - sent,
+                                       exchange.cancellable, &error);
+        if (n < 0) {
+            const bool again = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK);
+            g_error_free(error);
+            if (!again) return false;
+            continue;
+        }
+        sent += static_cast<size_t>(n);
+    }
     return true;
 }
 
@@ -73,7 +171,21 @@ bool ParseHead(const std::string& head, ReplyHead& parsed) {
 
 }  // namespace
 
-bool HttpGet(const wxString& url, wxString& out, const HttpLimits& limits) {
+HttpCancel::HttpCancel() : cancellable_(g_cancellable_new()) {}
+
+HttpCancel::~HttpCancel() {
+    g_object_unref(cancellable_);
+}
+
+void HttpCancel::Cancel() {
+    g_cancellable_cancel(cancellable_);
+}
+
+bool HttpCancel::IsCancelled() const {
+    return g_cancellable_is_cancelled(cancellable_);
+}
+
+bool HttpGet(const wxString& url, wxString& out, const HttpLimits& limits, const HttpCancel* cancel) {
     const Clock::time_point deadline = Clock::now() + limits.timeout;
 
     wxURI uri;
@@ -88,44 +200,42 @@ bool HttpGet(const wxString& url, wxString& out, const HttpLimits& limits) {
     wxString host = uri.GetServer();
     if (port != 80) host += wxString::Format(":%lu", port);
 
-    wxIPV4address address;
-    if (!address.Hostname(uri.GetServer()) || !address.Service(static_cast<unsigned short>(port)))
-        return false;
-
-    // Blocking mode: no event dispatching inside the waits, on any thread.
-    wxSocketClient socket(wxSOCKET_BLOCK);
-    long seconds = 0, milliseconds = 0;
-    if (!socket.Connect(address, false)) {
-        // Anything but "in progress" (a refused connection, say) is final.
-        if (socket.LastError() != wxSOCKET_WOULDBLOCK || !TimeLeft(deadline, seconds, milliseconds) ||
-            !socket.WaitOnConnect(seconds, milliseconds) || !socket.IsConnected())
-            return false;
+    Exchange exchange;
+    if (cancel) {
+        // Runs at once when the request is abandoned already.
+        exchange.abandon = cancel->cancellable_;
+        exchange.abandonHandler = g_cancellable_connect(
+            exchange.abandon, G_CALLBACK(CancelRequest), exchange.cancellable, nullptr);
     }
+    exchange.connection = Connect(exchange, uri.GetServer(), static_cast<guint16>(port), deadline);
+    if (!exchange.connection) return false;
+    GSocket* socket = g_socket_connection_get_socket(exchange.connection);
+    g_socket_set_blocking(socket, FALSE);
 
     const std::string request = "GET " + std::string(target.utf8_str()) + " HTTP/1.0\r\n"
                                 "Host: " + std::string(host.utf8_str()) + "\r\n"
                                 "User-Agent: Tessivar\r\n"
                                 "Accept: */*\r\n"
                                 "Connection: close\r\n\r\n";
-    if (!TimeLeft(deadline, seconds, milliseconds)) return false;
-    socket.SetTimeout(seconds + 1);
-    socket.SetFlags(wxSOCKET_BLOCK | wxSOCKET_WAITALL);
-    socket.Write(request.data(), static_cast<wxUint32>(request.size()));
-    if (socket.Error() || socket.LastCount() != request.size()) return false;
-    socket.SetFlags(wxSOCKET_BLOCK);
+    if (!SendAll(socket, request, exchange, deadline)) return false;
 
     std::string reply;
     std::vector<char> piece(kPieceSize);
     size_t bodyStart = std::string::npos;
     ReplyHead head;
     for (;;) {
-        if (!TimeLeft(deadline, seconds, milliseconds) ||
-            !socket.WaitForRead(seconds, milliseconds))
+        if (!WaitFor(socket, G_IO_IN, exchange, deadline)) return false;
+        GError* error = nullptr;
+        const gssize got = g_socket_receive(socket, piece.data(), piece.size(),
+                                            exchange.cancellable, &error);
+        if (got < 0) {
+            const bool again = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK);
+            g_error_free(error);
+            if (again) continue;
             return false;
-        socket.Read(piece.data(), static_cast<wxUint32>(piece.size()));
-        const size_t got = socket.LastCount();
+        }
         if (got == 0) break;  // the server closed the connection
-        reply.append(piece.data(), got);
+        reply.append(piece.data(), static_cast<size_t>(got));
 
         if (bodyStart == std::string::npos) {
             size_t headEnd = reply.find("\r\n\r\n");

@@ -1,7 +1,11 @@
 #include "notes/NoteDatabase.h"
 
 #include <wx/filename.h>
+// The wrapper declares names that sqlite3.h defines as macros: it comes first.
 #include <wx/wxsqlite3.h>
+#include <sqlite3.h>
+
+#include <glib.h>
 
 namespace {
 
@@ -24,36 +28,75 @@ const char* const kInsertNote =
     "INSERT INTO note (win_x, win_y, win_width, win_hight, embeddesktop, note_txt) "
     "VALUES (?, ?, ?, ?, 0, ?)";
 
-// Opens a connection, runs `body` on it and closes it again, also when the
-// body fails; a failure leaves the wrapper's message in `error`.
-template <typename Body>
-bool WithConnection(const wxString& path, wxString& error, Body&& body) {
-    try {
-        wxSQLite3Database db;
-        db.Open(path);
-        db.SetBusyTimeout(NoteDatabase::kBusyTimeoutMs);
-        body(db);
-        db.Close();
-        return true;
-    } catch (const wxSQLite3Exception& e) {
-        // The database object's destructor closes the connection.
-        error = e.GetMessage();
-        return false;
-    }
-}
-
 void BindAll(wxSQLite3Statement& statement, const std::vector<NoteSqlValue>& values) {
     int position = 1;
     for (const NoteSqlValue& value : values) {
-        if (const int* number = std::get_if<int>(&value))
-            statement.Bind(position, *number);
+        if (const std::int64_t* number = std::get_if<std::int64_t>(&value))
+            statement.Bind(position, wxLongLong(*number));
         else
             statement.Bind(position, std::get<wxString>(value));
         ++position;
     }
 }
 
+// The stored text as it is, also when it is not valid UTF-8 or holds a NUL:
+// such bytes read as U+FFFD instead of the whole text reading as empty or
+// being cut short.
+wxString LenientText(wxSQLite3ResultSet& result, int column) {
+    int length = 0;
+    const unsigned char* bytes = result.GetBlob(column, length);
+    if (!bytes || length <= 0) return wxString();
+    gchar* valid = g_utf8_make_valid(reinterpret_cast<const gchar*>(bytes), length);
+    const wxString text = wxString::FromUTF8(valid);
+    g_free(valid);
+    return text;
+}
+
 }  // namespace
+
+NoteStatement NoteStatement::Text(NoteIndex index, const wxString& text) {
+    return {"UPDATE note SET note_txt = ? WHERE note_index = ?", {text, index}};
+}
+
+NoteStatement NoteStatement::Size(NoteIndex index, int width, int height) {
+    return {"UPDATE note SET win_width = ?, win_hight = ? WHERE note_index = ?",
+            {width, height, index}};
+}
+
+NoteStatement NoteStatement::Position(NoteIndex index, int x, int y) {
+    return {"UPDATE note SET win_x = ?, win_y = ? WHERE note_index = ?", {x, y, index}};
+}
+
+NoteStatement NoteStatement::Embedded(NoteIndex index, bool embedded) {
+    return {"UPDATE note SET embeddesktop = ? WHERE note_index = ?", {embedded ? 1 : 0, index}};
+}
+
+NoteStatement NoteStatement::Deletion(NoteIndex index) {
+    return {"DELETE FROM note WHERE note_index = ?", {index}};
+}
+
+NoteStatement NoteStatement::DeletionOfAll() {
+    return {"DELETE FROM note", {}};
+}
+
+// Opens a connection, runs `body` on it and closes it again, also when the
+// body fails; a failure leaves the wrapper's message in LastError().
+template <typename Body>
+bool NoteDatabase::WithConnection(Body&& body) {
+    try {
+        wxSQLite3Database db;
+        db.Open(path_);
+        db.SetBusyTimeout(busyTimeoutMs_);
+        body(db);
+        db.Close();
+        return true;
+    } catch (const wxSQLite3Exception& e) {
+        // The database object's destructor closes the connection.
+        lastError_ = e.GetMessage();
+        lastBusy_ = e.GetErrorCode() == SQLITE_BUSY || e.GetErrorCode() == SQLITE_LOCKED;
+        return false;
+    }
+}
 
 NoteDatabase::NoteDatabase(const wxString& path) : path_(path) {}
 
@@ -62,7 +105,7 @@ bool NoteDatabase::Exists() const {
 }
 
 bool NoteDatabase::Create(const wxString& firstText) {
-    return WithConnection(path_, lastError_, [&](wxSQLite3Database& db) {
+    return WithConnection([&](wxSQLite3Database& db) {
         // One transaction, so an interrupted first start cannot leave an
         // empty table behind that would never get its first note.
         db.Begin(WXSQLITE_TRANSACTION_IMMEDIATE);
@@ -75,58 +118,57 @@ bool NoteDatabase::Create(const wxString& firstText) {
 }
 
 bool NoteDatabase::LoadAll(std::vector<NoteRow>& rows) {
-    return WithConnection(path_, lastError_, [&](wxSQLite3Database& db) {
+    return WithConnection([&](wxSQLite3Database& db) {
         wxSQLite3ResultSet result = db.ExecuteQuery("SELECT * FROM note");
         while (result.NextRow()) {
             NoteRow row;
-            row.index = result.GetInt(0);
+            row.index = result.GetInt64(0).GetValue();
             row.x = result.GetInt(4);
             row.y = result.GetInt(5);
             row.width = result.GetInt(6);
             row.height = result.GetInt(7);
             row.embedded = result.GetInt(8) != 0;
-            row.text = result.GetString(9);
+            row.text = LenientText(result, 9);
             rows.push_back(row);
         }
     });
 }
 
-std::optional<int> NoteDatabase::Insert(int width, int height, const wxString& text) {
-    std::optional<int> index;
-    WithConnection(path_, lastError_, [&](wxSQLite3Database& db) {
+std::optional<NoteIndex> NoteDatabase::Insert(int width, int height, const wxString& text) {
+    std::optional<NoteIndex> index;
+    WithConnection([&](wxSQLite3Database& db) {
         wxSQLite3Statement insert = db.PrepareStatement(kInsertNote);
         BindAll(insert, {-1, -1, width, height, text});
         insert.ExecuteUpdate();
-        index = static_cast<int>(db.GetLastRowId().GetValue());
+        index = db.GetLastRowId().GetValue();
     });
     return index;
 }
 
-bool NoteDatabase::UpdateText(int index, const wxString& text) {
-    return Execute("UPDATE note SET note_txt = ? WHERE note_index = ?", {text, index});
+bool NoteDatabase::UpdateText(NoteIndex index, const wxString& text) {
+    return Execute(NoteStatement::Text(index, text));
 }
 
-bool NoteDatabase::UpdateSize(int index, int width, int height) {
-    return Execute("UPDATE note SET win_width = ?, win_hight = ? WHERE note_index = ?",
-                   {width, height, index});
+bool NoteDatabase::UpdateSize(NoteIndex index, int width, int height) {
+    return Execute(NoteStatement::Size(index, width, height));
 }
 
-bool NoteDatabase::UpdatePosition(int index, int x, int y) {
-    return Execute("UPDATE note SET win_x = ?, win_y = ? WHERE note_index = ?", {x, y, index});
+bool NoteDatabase::UpdatePosition(NoteIndex index, int x, int y) {
+    return Execute(NoteStatement::Position(index, x, y));
 }
 
 bool NoteDatabase::Execute(const wxString& statement, const std::vector<NoteSqlValue>& values) {
-    return WithConnection(path_, lastError_, [&](wxSQLite3Database& db) {
+    return WithConnection([&](wxSQLite3Database& db) {
         wxSQLite3Statement prepared = db.PrepareStatement(statement);
         BindAll(prepared, values);
         prepared.ExecuteUpdate();
     });
 }
 
-bool NoteDatabase::Delete(int index) {
-    return Execute("DELETE FROM note WHERE note_index = ?", {index});
+bool NoteDatabase::Delete(NoteIndex index) {
+    return Execute(NoteStatement::Deletion(index));
 }
 
 bool NoteDatabase::DeleteAll() {
-    return Execute("DELETE FROM note", {});
+    return Execute(NoteStatement::DeletionOfAll());
 }

@@ -7,6 +7,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/timer.h>
 
 #include <algorithm>
 
@@ -31,10 +32,22 @@ void ApplyOpacity(SimpleNoteDlg* window, int alpha) {
 
 }  // namespace
 
+class NoteManager::RetryTimer : public wxTimer {
+public:
+    explicit RetryTimer(NoteManager& store) : store_(store) {}
+    void Notify() override { store_.Retry(); }
+
+private:
+    NoteManager& store_;
+};
+
 NoteManager::NoteManager(MainController& owner, const wxString& databasePath)
-    : owner_(&owner), database_(databasePath) {}
+    : owner_(&owner), database_(databasePath), retry_(std::make_unique<RetryTimer>(*this)) {
+    database_.SetBusyTimeout(kBusyTimeoutMs);
+}
 
 NoteManager::~NoteManager() {
+    retry_->Stop();
     // Deleted at once, not deferred: each window writes its embed flag,
     // place, size and text through this store while it still exists.
     std::vector<SimpleNoteDlg*> windows;
@@ -42,6 +55,18 @@ NoteManager::~NoteManager() {
     windows.insert(windows.end(), dying_.begin(), dying_.end());
     dying_.clear();
     for (SimpleNoteDlg* window : windows) delete window;
+
+    // The last chance for what waits: a little longer, then what is still
+    // not written is reported.
+    database_.SetBusyTimeout(kExitBusyTimeoutMs);
+    while (!pending_.empty()) {
+        const PendingWrite& write = pending_.front();
+        if (!database_.Execute(write.statement)) {
+            LogError(write.operation);
+            if (database_.LastErrorWasBusy()) database_.SetBusyTimeout(0);
+        }
+        pending_.pop_front();
+    }
 }
 
 void NoteManager::LogError(const char* operation) {
@@ -54,33 +79,95 @@ SimpleNoteDlg* NoteManager::CreateNoteWindow() {
     return window;
 }
 
-void NoteManager::ShowAllNotes() {
-    if (notes_.empty()) {
-        if (!database_.Exists()) NewNoteDB();
+std::vector<SimpleNoteDlg*> NoteManager::LoadNotes() {
+    if (!database_.Exists()) NewNoteDB();
 
-        std::vector<NoteRow> rows;
-        const bool loaded = database_.LoadAll(rows);
-        const wxFont font = owner_->NoteFont();
-        const wxColour fg = owner_->NoteFgColour();
-        const wxColour bg = owner_->NoteBgColour();
-        const int opacity = owner_->NoteOpacity();
-        for (const NoteRow& row : rows) {
-            SimpleNoteDlg* window = CreateNoteWindow();
-            window->Hide();
-            window->SetNoteManager(this);
-            window->SetNoteText(row.text);
-            window->SetNotePlace(row.x, row.y, row.width, row.height);
-            window->SetNoteIndex(row.index);
-            window->SetNoteFont(font);
-            window->SetNoteFgColour(fg);
-            window->SetNoteBgColour(bg);
-            // Pinned with its paper in place: opacity 0 keys on that colour.
-            window->SetEmbedDesktop(row.embedded);
-            ApplyOpacity(window, opacity);
-        }
-        if (!loaded) LogError("ShowAllNotes");
+    std::vector<NoteRow> rows;
+    loaded_ = database_.LoadAll(rows);
+    const wxFont font = owner_->NoteFont();
+    const wxColour fg = owner_->NoteFgColour();
+    const wxColour bg = owner_->NoteBgColour();
+    const int opacity = owner_->NoteOpacity();
+    std::vector<SimpleNoteDlg*> created;
+    for (const NoteRow& row : rows) {
+        // A row read by an earlier, interrupted load, or a note made since.
+        const bool open = std::any_of(notes_.begin(), notes_.end(), [&row](SimpleNoteDlg* w) {
+            return w->GetNoteIndex() == row.index;
+        });
+        if (open) continue;
+        SimpleNoteDlg* window = CreateNoteWindow();
+        window->Hide();
+        window->SetNoteManager(this);
+        window->SetNoteText(row.text);
+        window->SetNotePlace(row.x, row.y, row.width, row.height);
+        window->SetNoteIndex(row.index);
+        window->SetNoteFont(font);
+        window->SetNoteFgColour(fg);
+        window->SetNoteBgColour(bg);
+        // Pinned with its paper in place: opacity 0 keys on that colour.
+        window->SetEmbedDesktop(row.embedded);
+        ApplyOpacity(window, opacity);
+        created.push_back(window);
     }
+    loadMetLock_ = !loaded_ && database_.LastErrorWasBusy();
+    if (loadMetLock_) {
+        MetLock("ShowAllNotes");
+        retry_->Start(kRetryMs);
+    } else if (!loaded_) {
+        LogError("ShowAllNotes");
+    }
+    return created;
+}
+
+void NoteManager::ShowAllNotes() {
+    if (!loaded_) LoadNotes();
     for (SimpleNoteDlg* window : notes_) window->Show();
+}
+
+void NoteManager::MetLock(const char* operation) {
+    if (lockReported_) return;
+    lockReported_ = true;
+    LogError(operation);
+}
+
+bool NoteManager::Write(const char* operation, NoteStatement statement) {
+    if (pending_.empty()) {
+        if (database_.Execute(statement)) return true;
+        if (!database_.LastErrorWasBusy()) {
+            LogError(operation);
+            return false;
+        }
+        MetLock(operation);
+        retry_->Start(kRetryMs);
+    }
+    // Behind the writes that already wait; a newer value of the same columns
+    // of the same row takes the older one's place.
+    for (PendingWrite& kept : pending_) {
+        if (kept.statement.sql == statement.sql && !statement.values.empty() &&
+            kept.statement.values.back() == statement.values.back()) {
+            kept.statement = std::move(statement);
+            return true;
+        }
+    }
+    pending_.push_back({operation, std::move(statement)});
+    return true;
+}
+
+void NoteManager::Retry() {
+    while (!pending_.empty()) {
+        const PendingWrite& write = pending_.front();
+        if (!database_.Execute(write.statement)) {
+            if (database_.LastErrorWasBusy()) return;  // still held: the timer goes on
+            LogError(write.operation);
+        }
+        pending_.pop_front();
+    }
+    if (!loaded_ && loadMetLock_) {
+        for (SimpleNoteDlg* window : LoadNotes()) window->Show();
+        if (!loaded_ && loadMetLock_) return;
+    }
+    retry_->Stop();
+    lockReported_ = false;
 }
 
 bool NoteManager::NewNoteDB() {
@@ -90,8 +177,9 @@ bool NoteManager::NewNoteDB() {
 }
 
 bool NoteManager::NewNote(int width, int height) {
+    if (!loaded_ && loadMetLock_) ShowAllNotes();
     const wxString text = _("Please input...");
-    const std::optional<int> index = database_.Insert(width, height, text);
+    const std::optional<NoteIndex> index = database_.Insert(width, height, text);
     if (!index) {
         LogError("NewNote");
         return false;
@@ -110,21 +198,21 @@ bool NoteManager::NewNote(int width, int height) {
     return true;
 }
 
-void NoteManager::UpdateNoteTXT(int noteIndex, const wxString& text) {
-    if (!database_.UpdateText(noteIndex, text)) LogError("UpdateNoteTXT");
+void NoteManager::UpdateNoteTXT(NoteIndex noteIndex, const wxString& text) {
+    Write("UpdateNoteTXT", NoteStatement::Text(noteIndex, text));
 }
 
-void NoteManager::UpdateNoteSize(int noteIndex, int width, int height) {
-    if (!database_.UpdateSize(noteIndex, width, height)) LogError("UpdateNoteSize");
+void NoteManager::UpdateNoteSize(NoteIndex noteIndex, int width, int height) {
+    Write("UpdateNoteSize", NoteStatement::Size(noteIndex, width, height));
 }
 
-void NoteManager::UpdateNotePostion(int noteIndex, int x, int y) {
-    if (!database_.UpdatePosition(noteIndex, x, y)) LogError("UpdateNotePostion");
+void NoteManager::UpdateNotePostion(NoteIndex noteIndex, int x, int y) {
+    Write("UpdateNotePostion", NoteStatement::Position(noteIndex, x, y));
 }
 
-void NoteManager::ExecuteSqlCommand(int /*noteIndex*/, const wxString& statement,
+void NoteManager::ExecuteSqlCommand(NoteIndex /*noteIndex*/, const wxString& statement,
                                     const std::vector<NoteSqlValue>& values) {
-    if (!database_.Execute(statement, values)) LogError("ExecuteSqlCommand");
+    Write("ExecuteSqlCommand", {statement, values});
 }
 
 void NoteManager::Forget(SimpleNoteDlg* window) {
@@ -137,14 +225,12 @@ void NoteManager::DestroyDeferred(SimpleNoteDlg* window) {
     window->Destroy();
 }
 
-bool NoteManager::DeleteNote(int noteIndex, SimpleNoteDlg* window) {
+bool NoteManager::DeleteNote(NoteIndex noteIndex, SimpleNoteDlg* window) {
     if (window && std::find(notes_.begin(), notes_.end(), window) != notes_.end()) {
         Forget(window);
         DestroyDeferred(window);
     }
-    if (database_.Delete(noteIndex)) return true;
-    LogError("DeleteNote");
-    return false;
+    return Write("DeleteNote", NoteStatement::Deletion(noteIndex));
 }
 
 bool NoteManager::DeleteAllNotes() {
@@ -155,12 +241,11 @@ bool NoteManager::DeleteAllNotes() {
     std::vector<SimpleNoteDlg*> windows;
     windows.swap(notes_);
     for (SimpleNoteDlg* window : windows) DestroyDeferred(window);
-    if (database_.DeleteAll()) return true;
-    LogError("DeleteAllNotes");
-    return false;
+    return Write("DeleteAllNotes", NoteStatement::DeletionOfAll());
 }
 
 void NoteManager::RaiseAllNotes() {
+    if (!loaded_ && loadMetLock_) ShowAllNotes();
     for (SimpleNoteDlg* window : notes_) window->Raise();
 }
 

@@ -111,14 +111,16 @@ SimpleNoteDlg::~SimpleNoteDlg() {
     saveTimer_.Stop();
     if (grip_->HasCapture()) grip_->ReleaseMouse();
     if (store_) {
-        store_->ExecuteSqlCommand(noteIndex_,
-                                  "UPDATE note SET embeddesktop = ? WHERE note_index = ?",
-                                  {embedded_ ? 1 : 0, noteIndex_});
+        const NoteStatement embed = NoteStatement::Embedded(noteIndex_, embedded_);
+        store_->ExecuteSqlCommand(noteIndex_, embed.sql, embed.values);
         const wxPoint position = GetNotePosition();
         store_->UpdateNotePostion(noteIndex_, position.x, position.y);
         const wxSize size = GetSize();
         store_->UpdateNoteSize(noteIndex_, size.x, size.y);
-        store_->UpdateNoteTXT(noteIndex_, text_->GetValue());
+        // Only this window's own edits: a text it never changed may have been
+        // changed by another instance since, or may not have survived the
+        // round trip through the text control unchanged.
+        if (text_->IsModified()) store_->UpdateNoteTXT(noteIndex_, text_->GetValue());
     }
     delete fullMenu_;
     delete shortMenu_;

@@ -3,6 +3,8 @@
 // note store when it is destroyed.
 #pragma once
 
+#include "notes/NoteDatabase.h"
+
 #include <wx/frame.h>
 #include <wx/timer.h>
 
@@ -33,7 +35,8 @@ public:
 
     SimpleNoteDlg(wxWindow* parent, wxWindowID id = wxID_ANY,
                   const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize);
-    /// Saves embed flag, position, size and text to the store, when it has one.
+    /// Saves embed flag, position, size and, when it changed since it was
+    /// loaded or last saved, the text to the store, when it has one.
     ~SimpleNoteDlg() override;
 
     /// Replaces the note text (not counted as an edit).
@@ -55,8 +58,8 @@ public:
     void SetNoteManager(NoteManager* store) { store_ = store; }
     NoteManager* GetNoteManager() const { return store_; }
     /// The note_index of this note's row.
-    void SetNoteIndex(int index) { noteIndex_ = index; }
-    int GetNoteIndex() const { return noteIndex_; }
+    void SetNoteIndex(NoteIndex index) { noteIndex_ = index; }
+    NoteIndex GetNoteIndex() const { return noteIndex_; }
 
     /// Asks the controller to pin the note into the desktop or to release it;
     /// the flag is kept (and saved) whatever the answer.
@@ -108,7 +111,7 @@ private:
     wxStaticLine* separator_ = nullptr;
     wxStatic* grip_ = nullptr;
     NoteManager* store_ = nullptr;
-    int noteIndex_ = 0;
+    NoteIndex noteIndex_ = 0;
     bool embedded_ = false;
     bool stayOnTop_ = false;
     wxPoint hiddenAt_ = wxDefaultPosition;

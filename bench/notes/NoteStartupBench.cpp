@@ -54,7 +54,7 @@ wxString MakeDatabase(int count) {
     NoteDatabase db(path);
     db.Create("first");
     for (int i = 1; i < count; ++i) {
-        const std::optional<int> index = db.Insert(200, 160, wxString::Format("note %d: milk; bread; 'tea'", i));
+        const std::optional<NoteIndex> index = db.Insert(200, 160, wxString::Format("note %d: milk; bread; 'tea'", i));
         db.UpdatePosition(*index, 20 + (i % 20) * 50, 20 + (i / 20) * 60);
     }
     return path;

@@ -11,7 +11,9 @@
 #include "tray/CTray.h"
 #include "tests/platform/X11Probe.h"
 
+#include "LogCapture.h"
 #include "ModalRecorder.h"
+#include "NetworkTestSupport.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -343,6 +345,36 @@ TEST_F(DialogTest, reset_to_defaults_leaves_show_style_and_week_name_alone) {
     EXPECT_EQ(Find<wxColourPickerCtrl>("ID_CAL_TODAY_COLOUR")->GetColour(), wxColour(219, 219, 112));
     EXPECT_EQ(Find<wxSlider>("ID_SLIDER_CALENDAR")->GetValue(), 192);
     EXPECT_EQ(dialog_->NoteBgColour(), wxColour(255, 255, 111));
+}
+
+TEST_F(DialogTest, a_failed_save_says_why_on_apply_and_ok_and_the_exit_reports_it_on_standard_error) {
+    ASSERT_TRUE(WriteFileBytes("tessivar.ini", "[IP]\nEMAIL=kept@example.org\n"));
+    Make();
+    // Replaced by a folder while the program runs.
+    ASSERT_TRUE(wxRemoveFile("tessivar.ini"));
+    ASSERT_TRUE(wxFileName::Mkdir("tessivar.ini"));
+    wxString error;
+    EXPECT_FALSE(dialog_->SaveSettings(&error));
+    EXPECT_NE(error.Find("tessivar.ini"), wxNOT_FOUND) << error;
+    EXPECT_NE(error.Find("Is a directory"), wxNOT_FOUND) << error;
+
+    // The user who pressed the button is told, in an error box.
+    for (const char* button : {"ID_BUTTON_APPLY", "ID_BUTTON_OK"}) {
+        SCOPED_TRACE(button);
+        LogCapture log;
+        Open();
+        Click(button);
+        ASSERT_EQ(log.entries.size(), 1u);
+        EXPECT_EQ(log.entries[0].level, wxLOG_Error);
+        EXPECT_EQ(log.entries[0].text, "The settings could not be saved: " + error);
+    }
+
+    testsupport::CaughtStandardError caught;
+    delete dialog_;
+    dialog_ = nullptr;
+    const std::string text = caught.Text();
+    EXPECT_NE(text.find("The settings could not be saved: " + error.ToStdString()), std::string::npos)
+        << text;
 }
 
 TEST_F(DialogTest, select_page_by_title_or_the_first_page) {
@@ -771,4 +803,27 @@ TEST_F(DialogTest, bringing_all_to_front_keeps_the_settings_on_top) {
     ASSERT_TRUE(WaitFor([&] { return Above(Calendar(), {dialog_}); }, 10s));
     dialog_->BringAllToFront();
     EXPECT_TRUE(WaitFor([&] { return Above(dialog_, tools); }, 10s));
+}
+
+TEST_F(DialogTest, update_keeps_the_window_responsive_and_exit_does_not_wait_for_it) {
+    // A service that takes the request and never answers.
+    nettest::ScriptedServer silent(nettest::ScriptedServer::Silent());
+    ASSERT_TRUE(WriteFileBytes("tessivar.ini", "[IP]\nSHOW_INTERNETIP=0\nENDPOINT_1=" +
+                                                   silent.Endpoint().ToStdString() + "\n"));
+    Make();
+    auto* update = Find<wxButton>("ID_BUTTON2");
+    Click("ID_BUTTON2");
+    // Back from the click while the request waits: the button waits with it.
+    EXPECT_FALSE(update->IsEnabled());
+    ASSERT_TRUE(testsupport::WaitFor([&] { return silent.RequestCount() == 1; }));
+    testsupport::PumpEvents();
+    EXPECT_FALSE(update->IsEnabled());
+    EXPECT_EQ(Find<wxTextCtrl>("ID_TEXTCTRL5")->GetValue(), "");
+
+    // The exit abandons the request (the client's own tests show it does
+    // not wait for the time-out) and still saves everything.
+    delete dialog_;
+    dialog_ = nullptr;
+    EXPECT_EQ(silent.RequestCount(), 1);
+    EXPECT_TRUE(wxFileName::FileExists("tessivar.ini"));
 }

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/settings.h>
 #include <wx/sstream.h>
@@ -15,9 +16,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
+#include <thread>
 
 using testsupport::ReadFileBytes;
+using testsupport::RunTool;
 using testsupport::TempDir;
 using testsupport::WriteFileBytes;
 
@@ -217,23 +221,80 @@ TEST(settings, backup_is_ignored_when_the_file_has_content) {
     EXPECT_EQ(Load(file).ip.email, "current@example.org");
 }
 
-TEST(settings, binary_or_foreign_file_loads_defaults_and_is_rewritten_cleanly) {
-    const std::string contents[] = {
-        std::string("\x00\x01\x02[NOTE]\nOPACITY=5\n\xff\xfe\x00junk", 25),
-        std::string("[NOTE]\nOPACITY=5\nBG_COLOUR=\xe4\xf6\xfc\n"),  // Latin-1, not UTF-8
+// Files that are not clean UTF-8: every value that can be read survives, and
+// so does what the program does not know; only a file that is not text at
+// all loads as defaults, and it is kept aside before the first rewrite.
+struct EncodingCase {
+    const char* name;
+    std::string bytes;
+    int opacity;            // NOTE/OPACITY as loaded
+    std::string email;      // IP/EMAIL as loaded, UTF-8
+    bool unknownSurvives;   // MINE/K=V is still there after the save
+    bool keptAside;         // the original bytes are at UnreadablePath()
+};
+
+TEST(settings, files_in_other_encodings_keep_their_values_and_binary_ones_are_kept_aside) {
+    const EncodingCase cases[] = {
+        {"latin1", "[NOTE]\nOPACITY=5\nBG_COLOUR=\xe4\xf6\xfc\n[IP]\nEMAIL=caf\xe9@example.org\n[MINE]\nK=V\n",
+         5, "caf\xC3\xA9@example.org", true, false},
+        {"gbk", "[MINE]\nK=V\nNAME=\xd6\xd0\xce\xc4\n[NOTE]\nOPACITY=7\n[IP]\nEMAIL=me@example.org\n",
+         7, "me@example.org", true, false},
+        {"utf8", "[NOTE]\nOPACITY=9\n[IP]\nEMAIL=\xE7\x94\xA8@example.org\n[MINE]\nK=V\n", 9,
+         "\xE7\x94\xA8@example.org", true, false},
+        {"binary", std::string("\x00\x01\x02[NOTE]\nOPACITY=5\n\xff\xfe\x00junk[MINE]\nK=V\n", 34), 192, "",
+         false, true},
     };
-    for (const std::string& bytes : contents) {
+    for (const EncodingCase& c : cases) {
+        SCOPED_TRACE(c.name);
         TempDir dir;
         const wxString path = dir.File("tessivar.ini");
-        ASSERT_TRUE(WriteFileBytes(path, bytes));
+        ASSERT_TRUE(WriteFileBytes(path, c.bytes));
         SettingsFile file(path);
         const Settings s = Load(file);
-        EXPECT_EQ(s.note.opacity, 192);
+        EXPECT_EQ(s.note.opacity, c.opacity);
+        EXPECT_EQ(s.ip.email.utf8_string(), c.email);
+        EXPECT_EQ(s.note.background, wxColour(255, 255, 111)) << "a value that is no colour takes its default";
         ASSERT_TRUE(Save(file, s));
+
         const std::string text = ReadFileBytes(path);
-        EXPECT_EQ(Skeleton(text).front(), "[NOTE]");
-        EXPECT_EQ(ValueOf(text, "NOTE", "OPACITY"), "192");
         EXPECT_EQ(text.find('\0'), std::string::npos);
+        EXPECT_EQ(ValueOf(text, "NOTE", "OPACITY"), std::to_string(c.opacity));
+        EXPECT_EQ(ValueOf(text, "IP", "EMAIL"), c.email);
+        EXPECT_EQ(ValueOf(text, "MINE", "K"), c.unknownSurvives ? "V" : "<absent>");
+        EXPECT_EQ(wxFileName::FileExists(file.UnreadablePath()), c.keptAside);
+        if (c.keptAside) {
+            EXPECT_EQ(ReadFileBytes(file.UnreadablePath()), c.bytes);
+        }
+    }
+}
+
+TEST(settings, numbers_outside_their_range_take_the_default) {
+    const struct {
+        const char* text;
+        int noteOpacity, calendarOpacity, style, posX;
+        bool showCalendar;
+    } cases[] = {
+        {"[NOTE]\nOPACITY=-1\n[CALENDAR]\nOPACITY=256\nSTYLE=3\n", 192, 192, 0, -1, true},
+        {"[NOTE]\nOPACITY=99999999999\n[CALENDAR]\nPOS_X=99999999999\nSTYLE=-1\n", 192, 192, 0, -1, true},
+        {"[NOTE]\nOPACITY=0\n[CALENDAR]\nOPACITY=255\nSTYLE=2\nPOS_X=-2147483648\n", 0, 255, 2, INT_MIN, true},
+        {"[CALENDAR]\nSHOW_CALENDAR=4294967296\n", 192, 192, 0, -1, true},
+        {"[CALENDAR]\nSHOW_CALENDAR=0\nPOS_X=2147483648\n", 192, 192, 0, -1, false},
+        {"[CALENDAR]\nSHOW_CALENDAR=99999999999999999999999\n", 192, 192, 0, -1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TempDir dir;
+        const wxString path = dir.File("tessivar.ini");
+        ASSERT_TRUE(WriteFileBytes(path, c.text));
+        SettingsFile file(path);
+        const Settings s = Load(file);
+        EXPECT_EQ(s.note.opacity, c.noteOpacity);
+        EXPECT_EQ(s.calendar.opacity, c.calendarOpacity);
+        EXPECT_EQ(s.calendar.style, c.style);
+        EXPECT_EQ(s.calendar.posX, c.posX);
+        EXPECT_EQ(s.calendar.show, c.showCalendar);
+        ASSERT_TRUE(Save(file, s));
+        EXPECT_EQ(ValueOf(ReadFileBytes(path), "NOTE", "OPACITY"), std::to_string(c.noteOpacity));
     }
 }
 
@@ -263,20 +324,134 @@ TEST(settings, a_repeated_group_is_read_as_one_and_saved_once) {
     EXPECT_EQ(0, std::count(skeleton.begin(), skeleton.end(), "[note]"));
 }
 
-TEST(settings, rewrite_fails_without_touching_the_file_when_the_folder_is_read_only) {
-    if (geteuid() == 0) {
-        // root writes anywhere; use a path whose folder does not exist instead
+TEST(settings, a_failed_rewrite_says_why_and_leaves_the_file_alone) {
+    const struct {
+        const char* name;
+        std::function<wxString(const TempDir&)> prepare;  // the settings path
+        const char* reason;                               // the system's words
+    } cases[] = {
+        {"a folder in its place",
+         [](const TempDir& dir) {
+             wxFileName::Mkdir(dir.File("tessivar.ini"));
+             return dir.File("tessivar.ini");
+         },
+         "Is a directory"},
+        {"a missing folder", [](const TempDir& dir) { return dir.File("no-such-folder/tessivar.ini"); },
+         "No such file or directory"},
+        {"a read-only folder",
+         [](const TempDir& dir) {
+             const wxString folder = dir.File("locked");
+             wxFileName::Mkdir(folder);
+             WriteFileBytes(folder + "/tessivar.ini", "[IP]\nEMAIL=x@y.z\n");
+             // Root writes anywhere a mode forbids; a read-only mount stops it too.
+             if (geteuid() == 0) {
+                 const std::string quoted = "'" + folder.ToStdString() + "'";
+                 RunTool("mount --bind " + quoted + " " + quoted + " && mount -o remount,ro,bind " +
+                         quoted + " " + quoted);
+             }
+             else
+                 chmod(folder.fn_str(), 0555);
+             return folder + "/tessivar.ini";
+         },
+         geteuid() == 0 ? "Read-only file system" : "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         TempDir dir;
-        SettingsFile file(dir.File("no-such-folder/tessivar.ini"));
-        EXPECT_FALSE(Save(file, Defaults()));
-        return;
+        const wxString path = c.prepare(dir);
+        const std::string before = ReadFileBytes(path);
+        SettingsFile file(path);
+        wxString error;
+        EXPECT_FALSE(file.Rewrite([](wxFileConfig& cfg) { WriteSettings(cfg, Defaults()); }, &error));
+        EXPECT_NE(error.Find(wxFileName(path).GetPath()), wxNOT_FOUND) << error;
+        EXPECT_NE(error.Find(c.reason), wxNOT_FOUND) << error;
+        EXPECT_EQ(ReadFileBytes(path), before);
+        if (std::string(c.name) == "a read-only folder") {
+            EXPECT_EQ(before, "[IP]\nEMAIL=x@y.z\n");
+        }
+        const wxString folder = wxFileName(path).GetPath();
+        if (geteuid() == 0)
+            RunTool("umount '" + folder.ToStdString() + "' 2>/dev/null");
+        else
+            chmod(folder.fn_str(), 0755);
     }
+}
+
+TEST(settings, a_settings_file_that_is_a_link_is_written_through_to_its_target) {
+    const struct {
+        const char* name;
+        const char* linkText;   // relative to the settings folder
+        bool targetExists;
+    } cases[] = {
+        {"relative link", "../real/tessivar.ini", true},
+        {"absolute link", nullptr, true},
+        {"dangling link", "../real/new.ini", false},
+        {"link to a link", "chain.ini", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        wxFileName::Mkdir(dir.File("real"));
+        wxFileName::Mkdir(dir.File("conf"));
+        const wxString target = dir.File(c.targetExists ? "real/tessivar.ini" : "real/new.ini");
+        if (c.targetExists) {
+            ASSERT_TRUE(WriteFileBytes(target, "[IP]\nEMAIL=linked@example.org\n[MINE]\nK=V\n"));
+        }
+        chmod(dir.File("real").fn_str(), 0755);
+        if (c.targetExists) chmod(target.fn_str(), 0640);
+        const wxString link = dir.File("conf/tessivar.ini");
+        const std::string linkText = c.linkText ? c.linkText : target.ToStdString();
+        if (std::string(c.name) == "link to a link") {
+            ASSERT_EQ(symlink("../real/tessivar.ini", dir.File("conf/chain.ini").fn_str()), 0);
+        }
+        ASSERT_EQ(symlink(linkText.c_str(), link.fn_str()), 0);
+
+        SettingsFile file(link);
+        Settings s = Load(file);
+        s.note.opacity = 100;
+        ASSERT_TRUE(Save(file, s));
+
+        struct stat st;
+        ASSERT_EQ(lstat(link.fn_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+        const std::string text = ReadFileBytes(target);
+        EXPECT_EQ(ValueOf(text, "NOTE", "OPACITY"), "100");
+        if (c.targetExists) {
+            EXPECT_EQ(ValueOf(text, "IP", "EMAIL"), "linked@example.org");
+            EXPECT_EQ(ValueOf(text, "MINE", "K"), "V");
+            ASSERT_EQ(stat(target.fn_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0640u) << "the target keeps its permissions";
+        }
+        wxArrayString leftovers;
+        wxDir::GetAllFiles(dir.Path(), &leftovers, "*.ini.*");
+        EXPECT_TRUE(leftovers.empty()) << leftovers.size();
+    }
+}
+
+TEST(settings, two_writers_at_the_same_moment_never_mix_their_files) {
     TempDir dir;
     const wxString path = dir.File("tessivar.ini");
-    ASSERT_TRUE(WriteFileBytes(path, "[IP]\nEMAIL=x@y.z\n"));
-    chmod(dir.Path().fn_str(), 0555);
-    SettingsFile file(path);
-    EXPECT_FALSE(Save(file, Defaults()));
-    chmod(dir.Path().fn_str(), 0755);
-    EXPECT_EQ(ValueOf(ReadFileBytes(path), "IP", "EMAIL"), "x@y.z");
+    ASSERT_TRUE(WriteFileBytes(path, "[MINE]\nK=V\n"));
+    const auto writer = [&](const char* email, int& failures) {
+        SettingsFile file(path);
+        for (int i = 0; i < 40; ++i) {
+            Settings s = Defaults();
+            s.ip.email = email;
+            if (!Save(file, s)) ++failures;
+        }
+    };
+    int failuresA = 0, failuresB = 0;
+    std::thread a([&] { writer("a@example.org", failuresA); });
+    std::thread b([&] { writer("b@example.org", failuresB); });
+    a.join();
+    b.join();
+    EXPECT_EQ(failuresA + failuresB, 0);
+    const std::string text = ReadFileBytes(path);
+    const std::string email = ValueOf(text, "IP", "EMAIL");
+    EXPECT_TRUE(email == "a@example.org" || email == "b@example.org") << text;
+    EXPECT_EQ(ValueOf(text, "MINE", "K"), "V");
+    EXPECT_EQ(Skeleton(text).size(), 47u) << text;
+    wxArrayString leftovers;
+    wxDir::GetAllFiles(dir.Path(), &leftovers, "tessivar.ini.*");
+    EXPECT_TRUE(leftovers.empty()) << leftovers.size();
 }

@@ -145,6 +145,26 @@ class Notes(ProgramTest):
         note_at(p, 420, 80, 260, 220)
         self.assertEqual(p.stop(signal.SIGTERM), 0)
 
+    def test_notes_locked_at_start_appear_once_the_database_is_free(self):
+        import sqlite3
+        p = self.program()
+        make_database(p, [(80, 80, 260, 220, "held"), (420, 80, 260, 220, "back")])
+        # Another program holds the database while this one starts.
+        other = sqlite3.connect(p.path(DATABASE), isolation_level=None)
+        other.execute("BEGIN EXCLUSIVE")
+        p.start()
+        box = wait_for(lambda: [w for w in p.windows()
+                                if "_NET_WM_WINDOW_TYPE_DIALOG" in harness.xprop(w, "_NET_WM_WINDOW_TYPE")],
+                       15, what="the report of the locked database")
+        self.assertEqual(len(box), 1)
+        other.execute("COMMIT")
+        other.close()
+        # No click needed: the notes come once the database is free.
+        note_at(p, 80, 80, 260, 220)
+        note_at(p, 420, 80, 260, 220)
+        self.assertEqual(p.stop(signal.SIGTERM), 0)
+        self.assertEqual(texts(p), ["held", "back"])
+
 
 if __name__ == "__main__":
     harness.main()

@@ -10,6 +10,10 @@
 
 #include <wx/utils.h>
 
+#include <gio/gio.h>
+
+#include <atomic>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -47,6 +51,99 @@ unsigned short ClosedPort() {
     close(fd);
     return ntohs(address.sin_port);
 }
+
+// A listener that never accepts and whose queue is full: the kernel drops
+// every further connection attempt, and a connect waits for minutes.
+class FullListener {
+public:
+    FullListener() {
+        listen_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        bind(listen_, reinterpret_cast<sockaddr*>(&address), length);
+        listen(listen_, 0);
+        getsockname(listen_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        // The one place in the queue is taken.
+        filler_ = socket(AF_INET, SOCK_STREAM, 0);
+        connect(filler_, reinterpret_cast<sockaddr*>(&address), length);
+    }
+    ~FullListener() {
+        close(filler_);
+        close(listen_);
+    }
+    wxString Endpoint() const { return wxString::Format("http://127.0.0.1:%u", port_); }
+    /// Whether a connection attempt to it is waiting for an answer.
+    bool Attempted() const {
+        std::ifstream tcp("/proc/net/tcp");
+        const std::string remote = wxString::Format(" 0100007F:%04X ", port_).ToStdString();
+        std::string line;
+        while (std::getline(tcp, line))
+            if (line.find(remote) != std::string::npos && line.find(remote + "02 ") != std::string::npos)
+                return true;
+        return false;
+    }
+
+private:
+    int listen_ = -1;
+    int filler_ = -1;
+    unsigned short port_ = 0;
+};
+
+// The desktop's name lookup replaced by one that takes every question and
+// never answers, until the question is given up.
+struct StuckResolver {
+    GResolver parent;
+};
+struct StuckResolverClass {
+    GResolverClass parent;
+};
+std::atomic<int> stuckLookups{0};
+
+G_DEFINE_TYPE(StuckResolver, stuck_resolver, G_TYPE_RESOLVER)
+
+void AnswerCancelled(GCancellable*, gpointer task) {
+    g_task_return_new_error(G_TASK(task), G_IO_ERROR, G_IO_ERROR_CANCELLED, "given up");
+}
+
+void StuckLookupAsync(GResolver* resolver, const gchar*, GResolverNameLookupFlags,
+                      GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data) {
+    ++stuckLookups;
+    GTask* task = g_task_new(resolver, cancellable, callback, data);
+    if (cancellable)
+        g_cancellable_connect(cancellable, G_CALLBACK(AnswerCancelled), task, g_object_unref);
+}
+
+GList* StuckLookupFinish(GResolver*, GAsyncResult* result, GError** error) {
+    return static_cast<GList*>(g_task_propagate_pointer(G_TASK(result), error));
+}
+
+void stuck_resolver_init(StuckResolver*) {}
+
+void stuck_resolver_class_init(StuckResolverClass* klass) {
+    klass->parent.lookup_by_name_with_flags_async = StuckLookupAsync;
+    klass->parent.lookup_by_name_with_flags_finish = StuckLookupFinish;
+}
+
+// Puts the stuck name lookup in place for its lifetime.
+class StuckNameLookup {
+public:
+    StuckNameLookup() : previous_(g_resolver_get_default()) {
+        stuckLookups = 0;
+        GResolver* stuck = G_RESOLVER(g_object_new(stuck_resolver_get_type(), nullptr));
+        g_resolver_set_default(stuck);
+        g_object_unref(stuck);
+    }
+    ~StuckNameLookup() {
+        g_resolver_set_default(previous_);
+        g_object_unref(previous_);
+    }
+
+private:
+    GResolver* previous_;
+};
 
 TEST(InternetIPReply, TheAddressIsTakenFromTheReplyOrNothingIsKept) {
     const struct {
@@ -222,6 +319,92 @@ TEST(HttpGet, ASilentOrTricklingServerIsLeftAtTheDeadline) {
         EXPECT_LT(waited, limits.timeout + std::chrono::seconds(3));
         EXPECT_EQ(1, server.RequestCount());
     }
+}
+
+// Where a request can wait: for the name, for the connection, for the reply.
+struct Stage {
+    const char* name;
+    std::function<wxString()> url;          // where to send it
+    std::function<bool()> reached;          // the request waits there now
+};
+
+TEST(HttpGet, NameLookupAndConnectAreInsideTheDeadlineToo) {
+    StuckNameLookup stuck;
+    FullListener full;
+    const Stage stages[] = {
+        {"name lookup", [] { return wxString("http://slow.example/"); }, [] { return stuckLookups > 0; }},
+        {"connect", [&] { return full.Endpoint() + "/"; }, [&] { return full.Attempted(); }},
+    };
+    HttpLimits limits;
+    limits.timeout = std::chrono::milliseconds(1500);
+    for (const Stage& stage : stages) {
+        SCOPED_TRACE(stage.name);
+        wxString out = "kept";
+        auto request = std::async(std::launch::async, [&] { return HttpGet(stage.url(), out, limits); });
+        bool reached = false;
+        const auto ready = [&] {
+            reached = reached || stage.reached();
+            return request.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+        };
+        // Left at the deadline, long before the system would give up.
+        ASSERT_TRUE(testsupport::WaitFor(ready, std::chrono::seconds(20)));
+        EXPECT_FALSE(request.get());
+        EXPECT_TRUE(reached) << "it went that far";
+        EXPECT_EQ("kept", out);
+    }
+}
+
+TEST(HttpGet, AnAbandonedRequestEndsAtOnceWhereverItWaits) {
+    StuckNameLookup stuck;
+    FullListener full;
+    ScriptedServer silent(ScriptedServer::Silent());
+    const Stage stages[] = {
+        {"name lookup", [] { return wxString("http://slow.example/"); }, [] { return stuckLookups > 0; }},
+        {"connect", [&] { return full.Endpoint() + "/"; }, [&] { return full.Attempted(); }},
+        {"reply", [&] { return silent.Endpoint() + "/"; }, [&] { return silent.RequestCount() == 1; }},
+    };
+    HttpLimits limits;
+    limits.timeout = std::chrono::hours(1);  // only abandoning can end these
+    for (const Stage& stage : stages) {
+        SCOPED_TRACE(stage.name);
+        HttpCancel cancel;
+        wxString out = "kept";
+        auto request =
+            std::async(std::launch::async, [&] { return HttpGet(stage.url(), out, limits, &cancel); });
+        ASSERT_TRUE(testsupport::WaitFor(stage.reached, std::chrono::seconds(10)));
+        EXPECT_EQ(std::future_status::timeout, request.wait_for(std::chrono::milliseconds(0)));
+        cancel.Cancel();
+        const bool ended = request.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        if (!ended) silent.Release();  // so that a failing run still ends
+        ASSERT_TRUE(ended);
+        EXPECT_FALSE(request.get());
+        EXPECT_EQ("kept", out);
+
+        // Abandoned for good: a later request fails without being sent.
+        const int sent = silent.RequestCount();
+        EXPECT_FALSE(HttpGet(silent.Endpoint() + "/", out, limits, &cancel));
+        EXPECT_EQ(sent, silent.RequestCount());
+    }
+}
+
+TEST(InternetIPFetch, AbandonedFetchesEndAtOnceAndKeepNothing) {
+    ScriptedServer held([](ScriptedServer::Connection& connection) {
+        connection.WaitForRelease();
+        ScriptedServer::Page("<br>Your IP: 203.0.113.9<br>")(connection);
+    });
+    CIpInfo info;
+    info.SetEndpoint(1, held.Endpoint());
+    auto fetch = std::async(std::launch::async, [&] { return info.FetchInternetIP("", 1); });
+    ASSERT_TRUE(testsupport::WaitFor([&] { return held.RequestCount() == 1; }));
+    info.AbandonRequests();
+    const bool ended = fetch.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!ended) held.Release();
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(fetch.get());
+    held.Release();
+    EXPECT_FALSE(info.FetchInternetIP("", 1));
+    EXPECT_EQ("", info.GetInternetIP());
+    EXPECT_EQ(1, held.RequestCount());
 }
 
 TEST(InternetIPFetch, ASilentServerIsLeftWithinTenSeconds) {

@@ -18,11 +18,19 @@
 
 #include <memory>
 
+#include <sqlite3.h>
+
 using testsupport::ModalRecorder;
 using testsupport::TempDir;
 using testsupport::WaitFor;
 
 namespace {
+
+// The table `note` as the program makes it.
+const std::string kTable =
+    "CREATE TABLE note (note_index integer PRIMARY KEY, create_time DATETIME, "
+    "resolve_time DATATIME, close_time DATETIME, win_x integer, win_y integer, "
+    "win_width integer, win_hight integer, embeddesktop integer, note_txt TEXT); ";
 
 wxString WrapperMessage(int code, const char* message) {
     return wxSQLite3Exception::ErrorCodeAsString(code) + wxString::Format("[%d]: ", code) + message;
@@ -106,6 +114,7 @@ TEST_F(NoteManagerTest, TextPlaceAndSizeComeBackAtTheNextStart) {
     SimpleNoteDlg* note = Store().Notes()[0];
     const wxString text = "Bob's \"list\"; milk;\nbread\n\t'); DELETE FROM note; --";
     note->SetNoteText(text);
+    note->GetTextCtrl()->MarkDirty();  // as typing would
     note->SetNotePlace(300, 220, 260, 180);
     EXPECT_TRUE(WaitFor([&] { return note->GetNotePosition() == wxPoint(300, 220); }));
     EndStore();
@@ -281,6 +290,7 @@ TEST_F(NoteManagerTest, AClosedNoteLeavesTheListAndKeepsItsRow) {
     Store().NewNote(320, 240);
     SimpleNoteDlg* note = Store().Notes()[1];
     note->SetNoteText("closed with Alt+F4");
+    note->GetTextCtrl()->MarkDirty();
     wxWeakRef<SimpleNoteDlg> gone = note;
 
     note->Close();
@@ -350,6 +360,161 @@ TEST_F(NoteManagerTest, UpdateErrorsAreLoggedUnderTheirOperationsNames) {
     EXPECT_FALSE(Store().NewNoteDB());
     ASSERT_EQ(log.entries.size(), 1u);
     EXPECT_EQ(log.entries[0].text, "NewNoteDB:" + WrapperMessage(1, "table note already exists"));
+}
+
+// A text the window never changed stays as the row holds it, whatever it is
+// and whoever changed it meanwhile; an edited one is written.
+TEST_F(NoteManagerTest, OnlyAnEditedTextIsWrittenBack) {
+    struct Row {
+        std::string stored;    // note_txt as hex bytes
+        std::string later;     // another instance's text, written while the note is open
+        bool edit;             // typed into here
+        std::string expected;  // note_txt as hex bytes after the store ended
+        wxString shown;        // the window's text
+    };
+    const std::pair<const char*, Row> rows[] = {
+        {"not UTF-8", {"636166E9206175206C616974", "", false, "636166E9206175206C616974",
+                       wxString::FromUTF8("caf\xEF\xBF\xBD au lait")}},
+        {"embedded NUL", {"6669727374007365636F6E64", "", false, "6669727374007365636F6E64",
+                          wxString::FromUTF8("first\xEF\xBF\xBDsecond")}},
+        {"another instance's edit", {"6F6C64", "edited elsewhere", false, "", "old"}},
+        {"edited here", {"6F6C64", "", true, "6F6C64206E6577", "old"}},
+    };
+    for (const auto& [name, row] : rows) {
+        SCOPED_TRACE(name);
+        store.reset();
+        wxRemoveFile(path);
+        Sql(path, kTable + "INSERT INTO note VALUES (1, NULL, NULL, NULL, 60, 60, 240, 200, 0, "
+                  "CAST(X'" + row.stored + "' AS TEXT))");
+        Store().ShowAllNotes();
+        ASSERT_EQ(Store().Notes().size(), 1u);
+        SimpleNoteDlg* note = Store().Notes()[0];
+        EXPECT_EQ(note->GetNoteText(), row.shown) << "bytes that are not UTF-8 read as U+FFFD";
+        if (!row.later.empty()) Sql(path, "UPDATE note SET note_txt = '" + row.later + "'");
+        if (row.edit) {
+            note->GetTextCtrl()->AppendText(" new");
+            note->GetTextCtrl()->MarkDirty();  // as typing would
+        }
+        EndStore();
+        const std::string expected =
+            row.later.empty() ? row.expected : Sql(path, "SELECT hex('" + row.later + "')");
+        EXPECT_EQ(Sql(path, "SELECT hex(note_txt) FROM note"), expected);
+    }
+}
+
+TEST_F(NoteManagerTest, NoteIndexesBeyond32BitsReachTheirOwnRows) {
+    Sql(path, kTable + "INSERT INTO note VALUES (5, NULL, NULL, NULL, 60, 60, 240, 200, 0, 'small'); "
+              "INSERT INTO note VALUES (4294967301, NULL, NULL, NULL, 400, 60, 240, 200, 0, 'big')");
+    Store().ShowAllNotes();
+    ASSERT_EQ(Store().Notes().size(), 2u);
+    SimpleNoteDlg* big = Store().Notes()[1];
+    EXPECT_EQ(big->GetNoteIndex(), 4294967301LL);
+    big->GetTextCtrl()->AppendText(" changed");
+    big->GetTextCtrl()->MarkDirty();
+    big->SetNotePlace(500, 300, 250, 210);
+    ASSERT_TRUE(WaitFor([&] { return big->GetNotePosition() == wxPoint(500, 300); }));
+    EndStore();
+    EXPECT_EQ(Sql(path, "SELECT note_index, win_x, win_width, note_txt FROM note"),
+              "5|60|240|small\n4294967301|500|250|big changed");
+
+    // A new note after it gets the next 64-bit index.
+    Store().NewNote(320, 240);
+    EXPECT_EQ(Store().Notes().back()->GetNoteIndex(), 4294967302LL);
+}
+
+// Another program holding the database, as the sqlite3 command inside a
+// transaction would; released on demand.
+class Lock {
+public:
+    explicit Lock(const wxString& path) {
+        sqlite3_open(path.utf8_str(), &db_);
+        sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    }
+    ~Lock() { Release(); }
+    void Release() {
+        if (!db_) return;
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+int LockErrors(const LogCapture& log) {
+    int count = 0;
+    for (const auto& entry : log.entries)
+        if (entry.text.Contains("database is locked")) ++count;
+    return count;
+}
+
+TEST_F(NoteManagerTest, NotesLockedAtStartAppearOnceTheDatabaseIsFree) {
+    // Released by the store's own retry, or sooner by the user's next
+    // "Show all notes" or "New note".
+    const std::function<void(NoteManager&)> afterRelease[] = {
+        [](NoteManager&) {},
+        [](NoteManager& store) { store.RaiseAllNotes(); },
+        [](NoteManager& store) { store.NewNote(320, 240); },
+    };
+    for (const auto& act : afterRelease) {
+        store.reset();
+        wxRemoveFile(path);
+        Sql(path, kTable + "INSERT INTO note (win_x, win_y, win_width, win_hight, embeddesktop, note_txt) "
+                  "VALUES (60, 60, 240, 200, 0, 'one'), (400, 60, 240, 200, 0, 'two')");
+        LogCapture log;
+        Lock lock(path);
+        Store().ShowAllNotes();
+        EXPECT_TRUE(Store().Notes().empty());
+        EXPECT_FALSE(Store().IsLoaded());
+        Store().RaiseAllNotes();
+        EXPECT_EQ(LockErrors(log), 1) << "reported once, not at every try";
+
+        lock.Release();
+        act(Store());
+        ASSERT_TRUE(WaitFor([&] { return Store().IsLoaded(); }));
+        ASSERT_GE(Store().Notes().size(), 2u);
+        EXPECT_EQ(Store().Notes()[0]->GetNoteText(), "one");
+        EXPECT_EQ(Store().Notes()[1]->GetNoteText(), "two");
+        EXPECT_TRUE(WaitFor([&] { return Store().Notes()[1]->IsShownOnScreen(); }));
+        EXPECT_EQ(LockErrors(log), 1);
+    }
+}
+
+TEST_F(NoteManagerTest, WritesWhileLockedAreKeptAndLandOnceTheDatabaseIsFree) {
+    Store().ShowAllNotes();
+    SimpleNoteDlg* note = Store().Notes()[0];
+    LogCapture log;
+    Lock lock(path);
+    Store().UpdateNoteTXT(note->GetNoteIndex(), "first while locked");
+    Store().UpdateNotePostion(note->GetNoteIndex(), 120, 130);
+    Store().UpdateNoteTXT(note->GetNoteIndex(), "second while locked");
+    EXPECT_TRUE(Store().HasPendingWrites());
+    EXPECT_EQ(LockErrors(log), 1) << "reported once, not at every write";
+
+    lock.Release();
+    ASSERT_TRUE(WaitFor([&] { return !Store().HasPendingWrites(); }));
+    EXPECT_EQ(Sql(path, "SELECT win_x, win_y, note_txt FROM note"), "120|130|second while locked");
+    EXPECT_EQ(LockErrors(log), 1);
+}
+
+TEST_F(NoteManagerTest, AtExitWritesStillLockedOutAreReported) {
+    Store().ShowAllNotes();
+    SimpleNoteDlg* note = Store().Notes()[0];
+    note->GetTextCtrl()->AppendText(" typed");
+    note->GetTextCtrl()->MarkDirty();
+    LogCapture log;
+    Lock lock(path);
+    EndStore();
+    // The embed flag, place, size and text, each named.
+    for (const char* operation : {"ExecuteSqlCommand", "UpdateNotePostion", "UpdateNoteSize", "UpdateNoteTXT"}) {
+        const bool reported = std::any_of(log.entries.begin(), log.entries.end(), [&](const auto& e) {
+            return e.level == wxLOG_Error && e.text.StartsWith(wxString(operation) + ":");
+        });
+        EXPECT_TRUE(reported) << operation;
+    }
+    lock.Release();
+    EXPECT_EQ(Sql(path, "SELECT note_txt FROM note"), "Please input...");
 }
 
 }  // namespace

@@ -388,6 +388,7 @@ TEST_F(SimpleNoteDlgTest, DestructionSavesEmbedFlagPlaceSizeAndText) {
     note->SetEmbedDesktop(true);
     note->SetNotePlace(321, 234, 280, 190);
     note->SetNoteText("saved on the way out");
+    note->GetTextCtrl()->MarkDirty();  // as typing would
     ASSERT_TRUE(WaitFor([&] { return note->GetNotePosition() == wxPoint(321, 234); }));
     store.reset();
     EXPECT_EQ(Sql(path, "SELECT embeddesktop, win_x, win_y, win_width, win_hight, note_txt FROM note"),

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include <unistd.h>
+
 namespace testsupport {
 
 TempDir::TempDir(bool chdirInto) {
@@ -70,6 +72,35 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
         PumpEvents(std::chrono::milliseconds(10));
     }
     return true;
+}
+
+CaughtStandardError::CaughtStandardError() : file_(tmpfile()) {
+    fflush(stderr);
+    saved_ = dup(2);
+    dup2(fileno(file_), 2);
+}
+
+CaughtStandardError::~CaughtStandardError() {
+    Release();
+    fclose(file_);
+}
+
+std::string CaughtStandardError::Text() {
+    Release();
+    std::string text;
+    rewind(file_);
+    char buffer[512];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, file_)) > 0) text.append(buffer, n);
+    return text;
+}
+
+void CaughtStandardError::Release() {
+    if (saved_ < 0) return;
+    fflush(stderr);
+    dup2(saved_, 2);
+    close(saved_);
+    saved_ = -1;
 }
 
 std::string RunTool(const std::string& command, int* exitCode) {

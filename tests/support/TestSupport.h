@@ -5,7 +5,9 @@
 #include <wx/filename.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
+#include <string>
 
 namespace testsupport {
 
@@ -40,6 +42,23 @@ bool WaitFor(const std::function<bool()>& condition,
 
 /// Processes pending GUI events for a short while (lets paints and sizes land).
 void PumpEvents(std::chrono::milliseconds duration = std::chrono::milliseconds(50));
+
+/// The standard error of this process, caught in a file while the object
+/// lives (or until Text() is first called).
+class CaughtStandardError {
+public:
+    CaughtStandardError();
+    ~CaughtStandardError();
+    CaughtStandardError(const CaughtStandardError&) = delete;
+    CaughtStandardError& operator=(const CaughtStandardError&) = delete;
+    /// Stops catching and returns what was written.
+    std::string Text();
+
+private:
+    void Release();
+    FILE* file_;
+    int saved_ = -1;
+};
 
 /// Runs a command through /bin/sh and returns its standard output; used only
 /// for test tools such as sqlite3, xprop and xclip.
