@@ -18,9 +18,11 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <memory>
 #include <thread>
 
 using testsupport::ReadFileBytes;
+using testsupport::ReadOnlyFolder;
 using testsupport::RunTool;
 using testsupport::TempDir;
 using testsupport::WriteFileBytes;
@@ -329,6 +331,7 @@ TEST(settings, a_failed_rewrite_says_why_and_leaves_the_file_alone) {
         const char* name;
         std::function<wxString(const TempDir&)> prepare;  // the settings path
         const char* reason;                               // the system's words
+        bool readOnlyFolder = false;                      // the settings' folder locked
     } cases[] = {
         {"a folder in its place",
          [](const TempDir& dir) {
@@ -343,37 +346,26 @@ TEST(settings, a_failed_rewrite_says_why_and_leaves_the_file_alone) {
              const wxString folder = dir.File("locked");
              wxFileName::Mkdir(folder);
              WriteFileBytes(folder + "/tessivar.ini", "[IP]\nEMAIL=x@y.z\n");
-             // Root writes anywhere a mode forbids; a read-only mount stops it too.
-             if (geteuid() == 0) {
-                 const std::string quoted = "'" + folder.ToStdString() + "'";
-                 RunTool("mount --bind " + quoted + " " + quoted + " && mount -o remount,ro,bind " +
-                         quoted + " " + quoted);
-             }
-             else
-                 chmod(folder.fn_str(), 0555);
              return folder + "/tessivar.ini";
          },
-         geteuid() == 0 ? "Read-only file system" : "Permission denied"},
+         ReadOnlyFolder::Reason(), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const wxString path = c.prepare(dir);
         const std::string before = ReadFileBytes(path);
+        std::unique_ptr<ReadOnlyFolder> locked;
+        if (c.readOnlyFolder) locked = std::make_unique<ReadOnlyFolder>(wxFileName(path).GetPath());
         SettingsFile file(path);
         wxString error;
         EXPECT_FALSE(file.Rewrite([](wxFileConfig& cfg) { WriteSettings(cfg, Defaults()); }, &error));
         EXPECT_NE(error.Find(wxFileName(path).GetPath()), wxNOT_FOUND) << error;
         EXPECT_NE(error.Find(c.reason), wxNOT_FOUND) << error;
         EXPECT_EQ(ReadFileBytes(path), before);
-        if (std::string(c.name) == "a read-only folder") {
+        if (locked) {
             EXPECT_EQ(before, "[IP]\nEMAIL=x@y.z\n");
         }
-        const wxString folder = wxFileName(path).GetPath();
-        if (geteuid() == 0)
-            RunTool("umount '" + folder.ToStdString() + "' 2>/dev/null");
-        else
-            chmod(folder.fn_str(), 0755);
     }
 }
 

@@ -228,13 +228,13 @@ TEST(ip_profiles, an_interrupted_rewrite_loses_no_profile) {
         SCOPED_TRACE("the new file could not be written");
         ProfileFolder folder;
         ASSERT_TRUE(WriteFileBytes(folder.ini, profiles));
-        // A folder where the temporary file would go makes the write fail
-        // half way, after the old content was read.
-        ASSERT_TRUE(wxMkdir(folder.ini + ".tmp"));
-        EXPECT_FALSE(folder.file.Save("Lab", Fixed("10.0.0.7", "10.0.0.1")));
-        EXPECT_FALSE(folder.file.Delete("Home"));
-        EXPECT_EQ(profiles, ReadFileBytes(folder.ini));
-        ASSERT_TRUE(wxRmdir(folder.ini + ".tmp"));
+        {
+            // The old content can be read, nothing can be written beside it.
+            testsupport::ReadOnlyFolder locked(folder.dir.Path());
+            EXPECT_FALSE(folder.file.Save("Lab", Fixed("10.0.0.7", "10.0.0.1")));
+            EXPECT_FALSE(folder.file.Delete("Home"));
+            EXPECT_EQ(profiles, ReadFileBytes(folder.ini));
+        }
         ASSERT_TRUE(folder.file.Save("Lab", Fixed("10.0.0.7", "10.0.0.1")));
         EXPECT_EQ((std::vector<std::string>{"Home", "Lab", "Office"}), Names(folder.file));
         EXPECT_FALSE(wxFileName::FileExists(folder.bak));

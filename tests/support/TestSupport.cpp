@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -116,6 +117,27 @@ std::string RunTool(const std::string& command, int* exitCode) {
     int status = pclose(pipe);
     if (exitCode) *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return out;
+}
+
+ReadOnlyFolder::ReadOnlyFolder(const wxString& folder) : folder_(folder.ToStdString()) {
+    if (geteuid() == 0) {
+        const std::string quoted = "'" + folder_ + "'";
+        RunTool("mount --bind " + quoted + " " + quoted + " && mount -o remount,ro,bind " + quoted +
+                " " + quoted);
+    } else {
+        chmod(folder_.c_str(), 0555);
+    }
+}
+
+ReadOnlyFolder::~ReadOnlyFolder() {
+    if (geteuid() == 0)
+        RunTool("umount '" + folder_ + "'");
+    else
+        chmod(folder_.c_str(), 0755);
+}
+
+const char* ReadOnlyFolder::Reason() {
+    return geteuid() == 0 ? "Read-only file system" : "Permission denied";
 }
 
 }  // namespace testsupport

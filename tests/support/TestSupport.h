@@ -60,6 +60,21 @@ private:
     int saved_ = -1;
 };
 
+/// Makes a folder unwritable while the object lives. Root writes anywhere a
+/// mode forbids, so for root the folder is bind-mounted read-only over itself.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const wxString& folder);
+    ~ReadOnlyFolder();
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+    /// The system's words for a write refused there.
+    static const char* Reason();
+
+private:
+    std::string folder_;
+};
+
 /// Runs a command through /bin/sh and returns its standard output; used only
 /// for test tools such as sqlite3, xprop and xclip.
 std::string RunTool(const std::string& command, int* exitCode = nullptr);
