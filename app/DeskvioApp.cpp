@@ -2,6 +2,7 @@
 
 #include "app/DeskvioDialog.h"
 #include "app/OrderlyExit.h"
+#include "core/ShippedFiles.h"
 #include "platform/SessionSignals.h"
 
 #include <wx/filename.h>
@@ -30,12 +31,14 @@ bool DeskvioApp::OnInit() {
     AppPaths paths;
     paths.baseName = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetName();
 
-    // Chinese texts through the catalogue named after the program.
+    // Chinese texts through the catalogue named after the program: from the
+    // working folder (".", then "lang"), else where the install put it.
     {
         wxLogNull quiet;  // a missing locale or catalogue leaves the English texts
         locale_.Init(wxLANGUAGE_CHINESE_SIMPLIFIED, wxLOCALE_DONT_LOAD_DEFAULT);
-        wxLocale::AddCatalogLookupPathPrefix(".");
-        wxLocale::AddCatalogLookupPathPrefix("lang");
+        for (const wxString& folder :
+             ShippedFileFolders(wxStandardPaths::Get().GetExecutablePath(), ShippedKind::Catalogues))
+            wxLocale::AddCatalogLookupPathPrefix(folder);
         locale_.AddCatalog(paths.baseName);
     }
 

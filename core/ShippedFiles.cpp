@@ -6,18 +6,28 @@
 #include <algorithm>
 
 const char kShippedFilesFromExecutable[] = TESSIVAR_SHIPPED_FILES_FROM_EXECUTABLE;
+const char kCataloguesFromExecutable[] = TESSIVAR_CATALOGUES_FROM_EXECUTABLE;
 
-std::vector<wxString> ShippedFileFolders(const wxString& executablePath) {
-    std::vector<wxString> folders{wxGetCwd()};
+std::vector<wxString> ShippedFileFolders(const wxString& executablePath, ShippedKind kind) {
+    const bool document = kind == ShippedKind::Document;
+    const wxString working = wxGetCwd();
+    std::vector<wxString> candidates{working};
+    if (!document)
+        candidates.push_back(working + wxFILE_SEP_PATH + "lang");
     if (!executablePath.empty()) {
         const wxString beside = wxFileName(executablePath).GetPath();
+        if (document)
+            candidates.push_back(beside);
         // Relative to the executable, so that an installed tree can move.
-        wxFileName installed = wxFileName::DirName(beside + wxFILE_SEP_PATH + kShippedFilesFromExecutable);
+        wxFileName installed = wxFileName::DirName(
+            beside + wxFILE_SEP_PATH + (document ? kShippedFilesFromExecutable : kCataloguesFromExecutable));
         installed.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
-        for (const wxString& folder : {beside, installed.GetPath()})
-            if (std::find(folders.begin(), folders.end(), folder) == folders.end())
-                folders.push_back(folder);
+        candidates.push_back(installed.GetPath());
     }
+    std::vector<wxString> folders;
+    for (const wxString& folder : candidates)
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
     return folders;
 }
 

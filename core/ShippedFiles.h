@@ -1,23 +1,34 @@
 // Where the program finds the files it ships (its help document, its
 // translation catalogues): in its working folder, beside its executable, and
-// in the folder the install puts them in.
+// in the folders the install puts them in.
 #pragma once
 
 #include <wx/string.h>
 
 #include <vector>
 
-/// The install folder of the shipped files relative to the executable's
-/// folder, as the build configured the install ("share/tessivar" when the
-/// program is installed at the top of its prefix).
+/// The install folder of the help document relative to the executable's
+/// folder, as the build configured the install ("../../share/tessivar" for a
+/// program in "libexec/tessivar" of its prefix).
 extern const char kShippedFilesFromExecutable[];
 
-/// The folders to look in, in order and each once: the working folder, the
-/// folder of `executablePath`, and the install folder relative to it.
-/// Without an executable path only the working folder.
-std::vector<wxString> ShippedFileFolders(const wxString& executablePath);
+/// The install folder of the translation catalogues relative to the
+/// executable's folder ("../../share/locale"), holding
+/// "<language>/LC_MESSAGES/<name>.mo".
+extern const char kCataloguesFromExecutable[];
+
+/// What is looked for: each kind has its own places.
+enum class ShippedKind {
+    Document,   ///< the working folder, beside the executable, the install folder
+    Catalogues  ///< the working folder and its "lang", the install's catalogue folder
+};
+
+/// The folders to look in for a kind of file, in order and each once.
+/// Without an executable path only those of the working folder.
+std::vector<wxString> ShippedFileFolders(const wxString& executablePath,
+                                         ShippedKind kind = ShippedKind::Document);
 
 /// The first of `folders` that holds the file `name` (a relative path such as
-/// "tessivar.html" or "lang/zh_CN/tessivar.mo"), as an absolute path; empty
-/// when none does.
+/// "tessivar.html" or "zh_CN/LC_MESSAGES/tessivar.mo"), as an absolute path;
+/// empty when none does.
 wxString FindShippedFile(const wxString& name, const std::vector<wxString>& folders);

@@ -1,17 +1,36 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing need on Debian 12: the
-# packages, the zh_CN.UTF-8 locale and a CJK font. Safe to run again.
+# Installs what building and running Tessivar need on Debian 12: the packages,
+# the zh_CN.UTF-8 locale and a CJK font. Safe to run again.
+#
+#   setup.sh                    building and running only
+#   setup.sh --virtual-display  also a virtual display (Xvfb, openbox, trayer)
+#                               for running without one
+#   setup.sh --tests            also everything the tests and benchmarks need
+#
+# The test tools stay off a user's desktop by default: chrony, for one, would
+# replace the system's time synchronisation with a daemon of its own.
 set -euo pipefail
 
-packages=(
+build_and_run=(
   build-essential cmake pkg-config gettext zip
   libwxgtk3.2-dev libwxsqlite3-3.2-dev libsqlite3-dev libgtk-3-dev libxss-dev libdbusmenu-glib-dev
+  locales fonts-noto-cjk x11-utils
+)
+virtual_display=(xvfb xauth openbox trayer xdotool imagemagick)
+tests=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  locales fonts-noto-cjk
-  xvfb xauth openbox trayer xdotool xclip x11-utils x11-apps imagemagick
-  sqlite3 iproute2 python3 dbus-x11 procps
+  xclip x11-apps sqlite3 iproute2 python3 dbus-x11 procps desktop-file-utils
   dnsmasq-base isc-dhcp-client chrony
 )
+
+packages=("${build_and_run[@]}")
+for option in "$@"; do
+  case "$option" in
+    --virtual-display) packages+=("${virtual_display[@]}") ;;
+    --tests) packages+=("${virtual_display[@]}" "${tests[@]}") ;;
+    *) echo "usage: $0 [--virtual-display] [--tests]" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,7 +3,7 @@
 # their own virtual display each.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/setup.sh"
+"$top/scripts/setup.sh" --tests
 "$top/scripts/build.sh"
 cd "$top/build"
 ctest --output-on-failure -j2 --timeout 600

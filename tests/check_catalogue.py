@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Every text the sources pass to the translation lookup has a Chinese
-translation in lang/zh_CN/tessivar.po, no two texts share one translation,
-and the catalogue compiles."""
+"""Every text the sources pass to the translation lookup, and every text of
+the desktop's menu entry, has a Chinese translation in
+lang/zh_CN/tessivar.po, no two texts share one translation, and the catalogue
+compiles."""
 import os
 import re
 import subprocess
@@ -20,6 +21,8 @@ with tempfile.TemporaryDirectory() as tmp:
     pot = os.path.join(tmp, "sources.pot")
     subprocess.run(["xgettext", "--c++", "--from-code=UTF-8", "-k_", "-kwxTRANSLATE", "-o", pot] + sources,
                    check=True)
+    subprocess.run(["xgettext", "-L", "Desktop", "-j", "-o", pot,
+                    os.path.join(top, "resources", "desktop", "tessivar.desktop")], check=True)
     subprocess.run(["msgfmt", "--check-format", "-o", os.path.join(tmp, "x.mo"), po], check=True)
     used = subprocess.run(["msgcat", "--no-wrap", pot], capture_output=True, text=True, check=True).stdout
     have = subprocess.run(["msgcat", "--no-wrap", po], capture_output=True, text=True, check=True).stdout

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the program's small pictures into resources/app/.
+"""Draws the program's small pictures into resources/app/, and its icon for
+the desktop's menus in the usual sizes of the icon theme into resources/icons/.
 
 The pictures are committed; run this again only to change them. Shapes are
 rendered with 4x4 supersampling for smooth edges. Icons are written as
@@ -204,8 +205,13 @@ def net32():
     return c
 
 
+# The sizes the desktop's icon theme (hicolor) asks for most.
+THEME_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+
+
 def main():
-    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources", "app")
+    resources = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources")
+    out = os.path.join(resources, "app")
     files = {
         "exit.ico": ico32_bytes(exit_icon()),
         "net32.ico": ico4_bytes(net32()),
@@ -220,6 +226,12 @@ def main():
         with open(os.path.join(out, name), "wb") as f:
             f.write(data)
         print(name, len(data), file=sys.stderr)
+    # The same calendar as the program's own icon, for the menu entry.
+    for n in THEME_SIZES:
+        name = os.path.join(resources, "icons", "tessivar-%d.png" % n)
+        with open(name, "wb") as f:
+            f.write(png_bytes(calendar_icon(n)))
+        print(os.path.relpath(name, resources), file=sys.stderr)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
-// Finding the files the program ships: in the working folder, beside the
-// executable, and where the install puts them, first found first.
+// Finding the files the program ships: the help document in the working
+// folder, beside the executable and where the install puts it; catalogues in
+// the working folder, its "lang" and where the install puts them.
 #include "core/ShippedFiles.h"
 
 #include "TestSupport.h"
@@ -13,56 +14,81 @@ using testsupport::WriteFileBytes;
 
 namespace {
 
-enum Place { Working = 1, Beside = 2, Installed = 4 };
+enum Place { Working = 1, WorkingLang = 2, Beside = 4, Installed = 8 };
+
+// A folder for the program as deep in `prefix` as the install folders are
+// above it, so that those stay inside the temporary prefix.
+wxString ProgramFolderIn(const wxString& prefix) {
+    wxString folder = prefix;
+    for (const char* up : {kShippedFilesFromExecutable, kCataloguesFromExecutable})
+        for (size_t n = wxString(up).Replace("..", ".."); n > 0; --n) folder += "/up";
+    return folder;
+}
 
 }  // namespace
 
-TEST(ShippedFiles, TheWorkingFolderThenBesideTheProgramThenTheInstallFolder) {
+TEST(ShippedFiles, EachKindInItsPlacesFirstFoundFirst) {
+    const ShippedKind document = ShippedKind::Document, catalogues = ShippedKind::Catalogues;
     const struct {
         const char* name;
+        ShippedKind kind;
         wxString file;
         int placedIn;
         int foundIn;  // 0: not found
     } cases[] = {
-        {"only in the working folder", "tessivar.html", Working, Working},
-        {"only beside the program", "tessivar.html", Beside, Beside},
-        {"only where the install put it", "tessivar.html", Installed, Installed},
-        {"everywhere", "tessivar.html", Working | Beside | Installed, Working},
-        {"beside and installed", "tessivar.html", Beside | Installed, Beside},
-        {"nowhere", "tessivar.html", 0, 0},
-        {"a catalogue in a sub-folder", "lang/zh_CN/tessivar.mo", Installed, Installed},
+        {"only in the working folder", document, "tessivar.html", Working, Working},
+        {"only beside the program", document, "tessivar.html", Beside, Beside},
+        {"only where the install put it", document, "tessivar.html", Installed, Installed},
+        {"everywhere", document, "tessivar.html", Working | Beside | Installed, Working},
+        {"beside and installed", document, "tessivar.html", Beside | Installed, Beside},
+        {"nowhere", document, "tessivar.html", 0, 0},
+        {"a catalogue in the working folder", catalogues, "zh_CN/tessivar.mo", Working, Working},
+        {"a catalogue in lang", catalogues, "zh_CN/tessivar.mo", WorkingLang, WorkingLang},
+        {"an installed catalogue", catalogues, "zh_CN/LC_MESSAGES/tessivar.mo", Installed, Installed},
+        {"the working folder before lang", catalogues, "zh_CN/tessivar.mo", Working | WorkingLang,
+         Working},
+        {"lang before the install", catalogues, "zh_CN/LC_MESSAGES/tessivar.mo",
+         WorkingLang | Installed, WorkingLang},
+        {"a catalogue beside the program is not looked for", catalogues, "zh_CN/tessivar.mo", Beside,
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir working(true);
         TempDir prefix;
-        const wxString executable = prefix.File("tessivar");
-        wxFileName installed = wxFileName::DirName(prefix.Path() + "/" + kShippedFilesFromExecutable);
+        const wxString programFolder = ProgramFolderIn(prefix.Path());
+        const wxString executable = programFolder + "/tessivar";
+        const bool document = c.kind == ShippedKind::Document;
+        wxFileName installed = wxFileName::DirName(
+            programFolder + "/" + (document ? kShippedFilesFromExecutable : kCataloguesFromExecutable));
         installed.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
-        const wxString folders[] = {working.Path(), prefix.Path(), installed.GetPath()};
+        ASSERT_TRUE(installed.GetPath().StartsWith(prefix.Path() + "/")) << installed.GetPath();
+        const wxString folders[] = {working.Path(), working.Path() + "/lang", programFolder,
+                                    installed.GetPath()};
 
-        for (int i = 0; i < 3; ++i) {
+        int foundIn = -1;
+        for (int i = 0; i < 4; ++i) {
+            if (c.foundIn == (1 << i)) foundIn = i;
             if (!(c.placedIn & (1 << i))) continue;
             const wxFileName file(folders[i] + "/" + c.file);
             ASSERT_TRUE(wxFileName::Mkdir(file.GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
-            ASSERT_TRUE(WriteFileBytes(file.GetFullPath(), "<html></html>"));
+            ASSERT_TRUE(WriteFileBytes(file.GetFullPath(), "x"));
         }
-        const wxString found = FindShippedFile(c.file, ShippedFileFolders(executable));
-        if (c.foundIn == 0) {
-            EXPECT_EQ(found, "");
-        } else {
-            const int i = c.foundIn == Working ? 0 : c.foundIn == Beside ? 1 : 2;
-            EXPECT_EQ(found, wxFileName(folders[i] + "/" + c.file).GetFullPath());
-        }
+        const wxString found = FindShippedFile(c.file, ShippedFileFolders(executable, c.kind));
+        EXPECT_EQ(found, foundIn < 0 ? wxString() : wxFileName(folders[foundIn] + "/" + c.file).GetFullPath());
     }
 }
 
 TEST(ShippedFiles, EachFolderIsLookedInOnce) {
     TempDir working(true);
-    const std::vector<wxString> folders = ShippedFileFolders(working.File("tessivar"));
-    ASSERT_FALSE(folders.empty());
-    EXPECT_EQ(folders.front(), working.Path());
-    for (size_t i = 0; i < folders.size(); ++i)
-        for (size_t j = i + 1; j < folders.size(); ++j) EXPECT_NE(folders[i], folders[j]);
+    for (ShippedKind kind : {ShippedKind::Document, ShippedKind::Catalogues}) {
+        const std::vector<wxString> folders = ShippedFileFolders(working.File("tessivar"), kind);
+        ASSERT_FALSE(folders.empty());
+        EXPECT_EQ(folders.front(), working.Path());
+        for (size_t i = 0; i < folders.size(); ++i)
+            for (size_t j = i + 1; j < folders.size(); ++j) EXPECT_NE(folders[i], folders[j]);
+    }
     EXPECT_EQ(ShippedFileFolders(""), std::vector<wxString>{working.Path()});
+    EXPECT_EQ(ShippedFileFolders("", ShippedKind::Catalogues),
+              (std::vector<wxString>{working.Path(), working.Path() + "/lang"}));
 }

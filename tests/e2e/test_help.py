@@ -13,16 +13,16 @@ from harness import BUILD, ProgramTest, run, wait_for, window_name, xdotool
 from test_balloon import tray_icon, viewable_windows
 
 
-class Help(ProgramTest):
-    def setUp(self):
-        super().setUp()
-        self.root = tempfile.mkdtemp(prefix="tessivar-help-")
-        self.addCleanup(shutil.rmtree, self.root, ignore_errors=True)
-        data, config = self.path("data"), self.path("config")
+class DesktopFolders:
+    """XDG folders of a test's own under `root`, in which the desktop's
+    application for web pages writes what it was asked to open into a file."""
+
+    def __init__(self, root):
+        data, config = os.path.join(root, "data"), os.path.join(root, "config")
         apps = os.path.join(data, "applications")
         os.makedirs(apps)
         os.makedirs(config)
-        self.report = self.path("opened")
+        self.report = os.path.join(root, "opened")
         browser = os.path.join(apps, "tessivar-test-browser.sh")
         with open(browser, "w") as f:
             f.write(f"#!/bin/sh\nprintf '%s' \"$1\" > '{self.report}'\n")
@@ -32,35 +32,58 @@ class Help(ProgramTest):
                     f"Exec={browser} %f\nMimeType=text/html;\n")
         with open(os.path.join(config, "mimeapps.list"), "w") as f:
             f.write("[Default Applications]\ntext/html=tessivar-test-browser.desktop\n")
+        self.data, self.config = data, config
         self.env = {"XDG_DATA_HOME": data, "XDG_CONFIG_HOME": config,
-                    "XDG_DATA_DIRS": self.path("none") + ":/usr/share"}
+                    "XDG_DATA_DIRS": os.path.join(root, "none") + ":/usr/share"}
+
+    def opened(self):
+        """What the application for web pages opened, or nothing."""
+        return os.path.exists(self.report) and open(self.report).read()
+
+
+def choose_from_tray(p, keys):
+    """Right click on the program's tray icon, then `keys` in its menu."""
+    icon, (ix, iy, iw, ih) = wait_for(lambda: tray_icon(p.proc.pid), 15,
+                                      what="the tray icon in the notification area")
+    shown = set(viewable_windows(p.proc.pid))
+    xdotool("mousemove", ix + iw // 2, iy + ih // 2, "click", 3)
+    wait_for(lambda: set(viewable_windows(p.proc.pid)) - shown, 10, what="the tray menu")
+    xdotool("key", *keys)
+
+
+# "Help": the third entry from the end of the tray menu.
+HELP = ["Up", "Up", "Up", "Return"]
+
+
+class Help(ProgramTest):
+    def setUp(self):
+        super().setUp()
+        self.root = tempfile.mkdtemp(prefix="tessivar-help-")
+        self.addCleanup(shutil.rmtree, self.root, ignore_errors=True)
+        self.desktop = DesktopFolders(self.root)
+        self.report = self.desktop.report
+        self.env = self.desktop.env
 
     def path(self, name):
         return os.path.join(self.root, name)
 
     def install(self):
-        """The program installed the way the README's run script does; its folder."""
+        """The program installed as `cmake --install` puts it; its prefix."""
         prefix = self.path("installed")
         run("cmake", "--install", BUILD, "--prefix", prefix, check=True, timeout=120)
         return prefix
 
     def choose_help(self, p):
-        """Right click on the tray icon, then "Help": the third entry from the end."""
-        icon, (ix, iy, iw, ih) = wait_for(lambda: tray_icon(p.proc.pid), 15,
-                                          what="the tray icon in the notification area")
-        shown = set(viewable_windows(p.proc.pid))
-        xdotool("mousemove", ix + iw // 2, iy + ih // 2, "click", 3)
-        wait_for(lambda: set(viewable_windows(p.proc.pid)) - shown, 10, what="the tray menu")
-        xdotool("key", "Up", "Up", "Up", "Return")
+        choose_from_tray(p, HELP)
 
     def opened(self):
-        return os.path.exists(self.report) and open(self.report).read()
+        return self.desktop.opened()
 
     def test_the_help_document_opens_beside_the_program_and_where_it_is_installed(self):
         installed = self.install()
         cases = [
             ("the built program", harness.BINARY, os.path.join(BUILD, "tessivar.html")),
-            ("the installed program", os.path.join(installed, "tessivar"),
+            ("the installed program", os.path.join(installed, "libexec", "tessivar", "tessivar"),
              os.path.join(installed, "share", "tessivar", "tessivar.html")),
         ]
         for name, binary, document in cases:
@@ -80,7 +103,7 @@ class Help(ProgramTest):
     def test_a_missing_help_document_is_an_error_the_user_sees(self):
         installed = self.install()
         os.remove(os.path.join(installed, "share", "tessivar", "tessivar.html"))
-        p = self.program(binary=os.path.join(installed, "tessivar"), env=self.env)
+        p = self.program(binary=os.path.join(installed, "libexec", "tessivar", "tessivar"), env=self.env)
         with open(p.path("tessivar.ini"), "w") as f:
             f.write("[CALENDAR]\nSHOW_CALENDAR=0\n")
         p.start()
