@@ -6,8 +6,11 @@
 #include <wx/log.h>
 #include <wx/time.h>
 
+#include <gio/gio.h>
+
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -46,14 +49,29 @@ int64_t ClientClockMillis() {
     return wxGetUTCTimeMillis().GetValue();
 }
 
+// A dotted IPv4 address in host byte order, or 0.
+uint32_t DottedAddress(const wxString& text) {
+    in_addr address = {};
+    if (inet_pton(AF_INET, text.utf8_str(), &address) != 1)
+        return 0;
+    return ntohl(address.s_addr);
+}
+
 }  // namespace
 
 CSNTPClient::CSNTPClient(const wxIPV4address& server, int replyTimeoutMs)
-    : server_(server), replyTimeoutMs_(replyTimeoutMs) {
-    in_addr address = {};
-    if (inet_pton(AF_INET, server_.IPAddress().utf8_str(), &address) == 1)
-        serverAddress_ = ntohl(address.s_addr);
-    serverPort_ = server_.Service();
+    : CSNTPClient(wxString(), server.Service(), replyTimeoutMs) {
+    server_ = server;
+    serverAddress_ = DottedAddress(server_.IPAddress());
+}
+
+CSNTPClient::CSNTPClient(const wxString& host, uint16_t port, int replyTimeoutMs)
+    : replyTimeoutMs_(replyTimeoutMs),
+      serverAddress_(DottedAddress(host)),
+      serverPort_(port),
+      lookupCancel_(g_cancellable_new()) {
+    if (serverAddress_ == 0)
+        host_ = host;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
         wakeRead_ = fds[0];
@@ -68,6 +86,7 @@ CSNTPClient::~CSNTPClient() {
         close(wakeRead_);
     if (wakeWrite_ >= 0)
         close(wakeWrite_);
+    g_object_unref(lookupCancel_);
 }
 
 void CSNTPClient::StartQuery(wxEvtHandler* handler) {
@@ -87,6 +106,7 @@ void CSNTPClient::StopWorker() {
     // The worker polls this pipe beside its socket, so it stops at once
     // instead of running out its wait; a worker already done ignores it.
     stopping_ = true;
+    g_cancellable_cancel(lookupCancel_);
     const char wake = 1;
     if (write(wakeWrite_, &wake, 1) < 0) {
         // Only a full pipe fails here, and a full pipe wakes the worker too.
@@ -96,6 +116,7 @@ void CSNTPClient::StopWorker() {
     char drained[16];
     while (read(wakeRead_, drained, sizeof drained) > 0) {
     }
+    g_cancellable_reset(lookupCancel_);
     stopping_ = false;
 }
 
@@ -117,9 +138,28 @@ wxThread::ExitCode CSNTPClient::Entry() {
     return 0;
 }
 
+uint32_t CSNTPClient::LookUp() {
+    GResolver* resolver = g_resolver_get_default();
+    GList* found = g_resolver_lookup_by_name(resolver, host_.utf8_str(), lookupCancel_, nullptr);
+    g_object_unref(resolver);
+    uint32_t address = 0;
+    for (GList* entry = found; entry && address == 0; entry = entry->next) {
+        GInetAddress* candidate = G_INET_ADDRESS(entry->data);
+        if (g_inet_address_get_family(candidate) != G_SOCKET_FAMILY_IPV4)
+            continue;
+        uint32_t network = 0;
+        memcpy(&network, g_inet_address_to_bytes(candidate), sizeof network);
+        address = ntohl(network);
+    }
+    g_resolver_free_addresses(found);
+    return address;
+}
+
 bool CSNTPClient::QueryOffset(double& offset) {
     offset = 0;
-    if (serverAddress_ == 0)
+    // Looked up for each query: the answer may change between two of them.
+    const uint32_t serverAddress = host_.empty() ? serverAddress_ : LookUp();
+    if (serverAddress == 0)
         return false;  // the name did not resolve
     UdpSocket socket;
     if (socket.fd() < 0)
@@ -130,7 +170,7 @@ bool CSNTPClient::QueryOffset(double& offset) {
 
     const sntp::Timestamp sent = sntp::FromUnixMillis(ClientClockMillis());
     const sntp::Packet request = sntp::BuildRequest(sent);
-    const sockaddr_in server = SocketAddress(serverAddress_, serverPort_);
+    const sockaddr_in server = SocketAddress(serverAddress, serverPort_);
     if (sendto(socket.fd(), request.data(), request.size(), 0,
                reinterpret_cast<const sockaddr*>(&server), sizeof server) < 0)
         return false;
@@ -164,7 +204,7 @@ bool CSNTPClient::QueryOffset(double& offset) {
 
     const sntp::Reply reply = sntp::DecodeReply(buffer, static_cast<size_t>(received));
     const double measured = sntp::ClockOffset(reply, arrival);
-    if (sntp::Check(reply, ntohl(sender.sin_addr.s_addr), ntohs(sender.sin_port), serverAddress_,
+    if (sntp::Check(reply, ntohl(sender.sin_addr.s_addr), ntohs(sender.sin_port), serverAddress,
                     serverPort_, sent) != sntp::Verdict::Accepted)
         return false;
     offset = measured;

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cstdint>
 
+struct _GCancellable;
+
 /// The result of a query: GetInt() is 1 on success and 0 on failure;
 /// GetString() is the offset in seconds with six decimals ("%f"), positive
 /// when the server's clock is ahead ("0.000000" after a failure).
@@ -23,6 +25,11 @@ public:
     /// `server` is the time server's IPv4 address with its UDP port, already
     /// resolved. An unresolved address makes every query fail at once.
     explicit CSNTPClient(const wxIPV4address& server, int replyTimeoutMs = kReplyTimeoutMs);
+    /// `host` is a name or dotted IPv4 address, looked up by each query on
+    /// its worker so that a slow resolver never holds the window; releasing
+    /// the client or starting another query calls the lookup off. A name
+    /// without an IPv4 address makes the query fail.
+    CSNTPClient(const wxString& host, uint16_t port, int replyTimeoutMs = kReplyTimeoutMs);
     /// Stops a query still running without waiting for its reply and waits
     /// for the worker to end: no result is queued after this returns.
     ~CSNTPClient() override;
@@ -35,7 +42,8 @@ public:
     /// result follows.
     void StartQuery(wxEvtHandler* handler);
 
-    /// One blocking exchange: true with `offset` in seconds when the reply
+    /// One blocking exchange (with the name lookup first, when the client
+    /// was given a name): true with `offset` in seconds when the reply
     /// passed every test; false (and 0) on any failure or when stopped.
     bool QueryOffset(double& offset);
 
@@ -47,6 +55,8 @@ private:
     void StopWorker();
     /// Deletes the worker's thread object (ended or never started).
     void ReleaseThread();
+    /// The IPv4 address of host_ (host byte order), or 0.
+    uint32_t LookUp();
 
     wxIPV4address server_;
     int replyTimeoutMs_;
@@ -54,6 +64,10 @@ private:
     // (host byte order; address 0 when the address did not resolve).
     uint32_t serverAddress_ = 0;
     uint16_t serverPort_ = 0;
+    // A name still to be looked up by the worker; empty when serverAddress_ holds it.
+    wxString host_;
+    // Calls the worker's lookup off (a GCancellable).
+    _GCancellable* lookupCancel_ = nullptr;
     wxEvtHandler* handler_ = nullptr;
     // A pipe whose read end wakes the worker's wait; the GUI thread writes to it.
     int wakeRead_ = -1;

@@ -341,15 +341,10 @@ void Datetime::OnGetTime(wxCommandEvent&) {
     requestStart_ = Millis(internettime::WholeSecond(clock_.Now()));
     client_.reset();
 
-    // A name that does not resolve is not reported here: the query fails.
+    // The name is looked up by the query's worker, so a slow resolver never
+    // holds the window; one that does not resolve makes the query fail.
     const timeservers::Address where = timeservers::ParseAddress(server_->GetValue());
-    wxIPV4address address;
-    {
-        wxLogNull quiet;
-        address.Hostname(where.host);
-    }
-    address.Service(where.port);
-    client_ = std::make_unique<CSNTPClient>(address);
+    client_ = std::make_unique<CSNTPClient>(where.host, where.port);
     client_->StartQuery(this);
 }
 

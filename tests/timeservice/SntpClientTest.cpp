@@ -1,6 +1,7 @@
 // The SNTP client against chronyd and a scripted responder on 127.0.0.1:
 // the result events, every way a reply is refused, no reply at all, and
-// releasing a client whose worker still waits.
+// releasing a client whose worker still waits, and server names looked up
+// on the worker through a resolver of the test's own.
 #include "timeservice/CSNTPClient.h"
 
 #include "NtpServers.h"
@@ -10,6 +11,9 @@
 
 #include <wx/regex.h>
 
+#include <gio/gio.h>
+
+#include <atomic>
 #include <chrono>
 #include <memory>
 
@@ -231,6 +235,103 @@ TEST(SntpClientStart, ANewQueryAfterAResultRunsAgain) {
         EXPECT_EQ(result.ok, 1);
         EXPECT_NEAR(Seconds(result.offset), 2.0, 0.25);
     }
+}
+
+// A resolver of the test's own, made the default while a test runs, so no
+// lookup leaves the machine: "answer.test" is 127.0.0.1, "hang.test" is
+// looked up until the lookup is called off, any other name is unknown.
+struct StandInResolver {
+    GResolver parent;
+};
+struct StandInResolverClass {
+    GResolverClass parent;
+};
+G_DEFINE_TYPE(StandInResolver, stand_in_resolver, G_TYPE_RESOLVER)
+
+std::atomic<int> hangingLookups{0};
+
+GList* StandInLookUp(GResolver*, const gchar* name, GCancellable* cancel, GError** error) {
+    if (g_str_equal(name, "answer.test"))
+        return g_list_append(nullptr, g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
+    if (g_str_equal(name, "hang.test")) {
+        ++hangingLookups;
+        while (!g_cancellable_is_cancelled(cancel))
+            g_usleep(1000);
+        g_cancellable_set_error_if_cancelled(cancel, error);
+        return nullptr;
+    }
+    g_set_error(error, G_RESOLVER_ERROR, G_RESOLVER_ERROR_NOT_FOUND, "unknown: %s", name);
+    return nullptr;
+}
+
+void stand_in_resolver_class_init(StandInResolverClass* klass) {
+    G_RESOLVER_CLASS(klass)->lookup_by_name = StandInLookUp;
+}
+void stand_in_resolver_init(StandInResolver*) {}
+
+class SntpClientNames : public testing::Test {
+protected:
+    void SetUp() override {
+        hangingLookups = 0;
+        previous_ = g_resolver_get_default();
+        auto* standIn = static_cast<GResolver*>(g_object_new(stand_in_resolver_get_type(), nullptr));
+        g_resolver_set_default(standIn);
+        g_object_unref(standIn);
+    }
+    void TearDown() override {
+        g_resolver_set_default(previous_);
+        g_object_unref(previous_);
+    }
+
+    // Answers every request with a clock 2 s ahead.
+    ScriptedNtpServer ahead_{[](const sntp::Packet& request, int64_t arrived) {
+        return std::optional<ScriptedNtpServer::Reply>(
+            {ScriptedNtpServer::Answer(request, arrived + 2000), From::ServerPort});
+    }};
+
+private:
+    GResolver* previous_ = nullptr;
+};
+
+TEST_F(SntpClientNames, TheNameIsLookedUpByTheQuery) {
+    const struct {
+        const char* host;
+        bool ok;
+    } cases[] = {
+        {"answer.test", true},
+        {"localhost", true},  // answered by GLib itself
+        {"127.0.0.1", true},
+        {"missing.test", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        const int requestsBefore = ahead_.Requests();
+        ResultSink sink;
+        CSNTPClient client(c.host, ahead_.Port());
+        client.StartQuery(&sink);
+        ASSERT_TRUE(sink.WaitForResults(1));
+        EXPECT_EQ(sink.results[0].ok, c.ok ? 1 : 0);
+        if (c.ok)
+            EXPECT_NEAR(Seconds(sink.results[0].offset), 2.0, 0.25);
+        else
+            EXPECT_EQ(ahead_.Requests(), requestsBefore) << "a request went out without an address";
+    }
+}
+
+TEST_F(SntpClientNames, AHangingLookupIsCalledOffByANewQueryAndByTheRelease) {
+    ResultSink sink;
+    auto client = std::make_unique<CSNTPClient>("hang.test", ahead_.Port());
+    client->StartQuery(&sink);
+    ASSERT_TRUE(testsupport::WaitFor([] { return hangingLookups == 1; }));
+    client->StartQuery(&sink);  // returns once the first lookup is called off
+    ASSERT_TRUE(testsupport::WaitFor([] { return hangingLookups == 2; }))
+        << "the second query's lookup was called off before it began";
+    client.reset();
+    EXPECT_FALSE(sink.HasQueuedEvents()) << "a query called off delivered a result";
+    testsupport::PumpEvents();
+    EXPECT_TRUE(sink.results.empty());
+    EXPECT_EQ(ahead_.Requests(), 0);
 }
 
 }  // namespace
