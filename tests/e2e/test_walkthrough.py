@@ -54,6 +54,10 @@ PAGES = {  # page: colours it shows; every other signature colour is absent
     "IP Address": set(),
 }
 
+# Controls of the settings dialog, from the top-left corner of its frame:
+# the Calendar page's "Small" style and the buttons "Apply", "About", "Close".
+SMALL_RADIO, APPLY, ABOUT, CLOSE = (497, 107), (322, 527), (417, 527), (512, 527)
+
 # What wx writes when an assertion fails, whether or not it can show its dialog.
 ASSERTION = re.compile(r'assert ".*" failed in ')
 
@@ -154,6 +158,13 @@ def colours(box, least=100):
     pixels = picture(box)
     counts = Counter(pixels[i:i + 3] for i in range(0, len(pixels) - 2, 3))
     return {tuple(colour) for colour, n in counts.items() if n >= least}
+
+
+def bluish(box):
+    """How many pixels of the region are clearly blue (the theme's mark of a
+    chosen radio button)."""
+    pixels = picture(box)
+    return sum(1 for i in range(0, len(pixels) - 2, 3) if pixels[i + 2] - pixels[i] > 100)
 
 
 def settled(box):
@@ -317,6 +328,18 @@ class WalkThrough(ProgramTest):
         self.wait(lambda: picture(box) != before, f"the window to follow {key}")
         settled(box)
 
+    @staticmethod
+    def spot(wid, at, radius):
+        """The square of 2 * radius around `at`, a point in the window's frame."""
+        x, y, _, _ = framed(wid)
+        return x + at[0] - radius, y + at[1] - radius, 2 * radius, 2 * radius
+
+    def click_in(self, wid, at):
+        """A left click at `at`, a point in the window's frame."""
+        x, y, _, _ = framed(wid)
+        xdotool("mousemove", "--sync", x + at[0], y + at[1])
+        xdotool("click", 1)
+
     def shows_page(self, wid, page):
         seen = colours(geometry(wid))
         return PAGES[page] <= seen and not (SIGNATURES - PAGES[page]) & seen
@@ -416,31 +439,32 @@ class WalkThrough(ProgramTest):
                 self.step("settings-" + page.lower().replace(" ", "-"), settings)
         self.assertIn(f"{ADDRESS} | {MAC.upper().replace(':', '-')}", self.local_ip_text(settings))
 
-        # 8. The Small style: chosen on the Calendar page, applied with
-        #    "Apply"; the calendar shrinks and keeps its corner.
+        # 8. The Small style: chosen on the Calendar page and applied with
+        #    "Apply"; the calendar shrinks and keeps its corner. The controls
+        #    are clicked where the dialog's fixed layout puts them, and each
+        #    click is checked by what it does.
         for key in ("Up", "Up", "Up", "Up"):  # Day, Week, Title, Calendar
             self.key_changes(settings, key)
         self.wait(lambda: self.shows_page(settings, "Calendar"), "the Calendar page again")
-        # Show calendar, Embed to desktop, the year, the month, Today, Style;
-        # then Small, and back to the page list and on to "Apply".
-        xdotool("key", *["Tab"] * 6, "Right", *["shift+Tab"] * 6, *["shift+Tab"] * 3, "Return")
+        self.click_in(settings, SMALL_RADIO)
+        self.wait(lambda: bluish(self.spot(settings, SMALL_RADIO, 8)) >= 10, "the Small style chosen")
+        self.click_in(settings, APPLY)
         small = self.wait(lambda: geometry(cal)[2:] < large[2:] and geometry(cal), "the calendar to shrink")
         self.assertEqual(small[:2], large[:2], "the calendar keeps its top-left corner")
         self.wait(lambda: harness_settings(p).get("STYLE") == "1", "STYLE=1 saved")
-        self.step("calendar-small", cal)
 
-        # 9. About, from the settings' button beside "Apply": above the settings.
-        xdotool("key", "Tab", "Return")
+        # 9. About, from the settings' button: above the settings.
+        self.click_in(settings, ABOUT)
         about = self.wait(lambda: dialog(p, tr("About")), "the About box")
         self.wait(lambda: on_top(p, about), "the About box above the settings")
         self.assertTrue(on_screen(framed(about)))
         self.step("about", about)
         xdotool("key", "Return")
         self.wait(lambda: not dialog(p, tr("About")), "the About box to close")
-        # "Close", after "About".
         self.wait(lambda: on_top(p, settings), "the settings on top again")
-        xdotool("key", "Tab", "Return")
+        self.click_in(settings, CLOSE)
         self.wait(lambda: not dialog(p, tr("Tessivar")), "the settings to close")
+        self.step("calendar-small", cal)
 
         # 10. The Time Service: its Countdown page, then Internet time. Only
         #     the pages are turned: no "Get time", no "Set time".
