@@ -477,7 +477,7 @@ class WalkThrough(ProgramTest):
         self.step("time-service-countdown", time_service)
         xdotool("windowactivate", "--sync", time_service)
         self.key_changes(time_service, "ctrl+Page_Down")
-        self.wait(lambda: HOVER_BLUE in colours(geometry(time_service)), "the local time in blue")
+        self.wait(lambda: HOVER_BLUE in colours(geometry(time_service), least=1), "the local time in blue")
         self.step("time-service-internet-time", time_service)
         xdotool("key", "Escape")
         self.wait(lambda: not dialog(p, ""), "the Time Service to close")
