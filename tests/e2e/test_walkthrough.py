@@ -3,25 +3,26 @@ start in an empty folder, the balloon and the tray menu, a new note and its
 menu, the calendar's menu, every page of the settings, the calendar in its
 Small style, About, both pages of the Time Service, the IP Helper, and Exit.
 Each step checks what the user sees (the window is there, with its title,
-page and size, above the others; the menu opened) and that wx reported no
-failed assertion.
-
-With TESSIVAR_SCREENSHOTS naming a folder (a relative name is taken from the
-top of the source tree), each step also saves a picture of itself there:
+page and size, above the others; the menu opened), that wx reported no
+failed assertion and that no error or message box came up, and saves a
+picture of itself. The pictures go to a temporary folder, or to the folder
+TESSIVAR_SCREENSHOTS names (a relative name is taken from the top of the
+source tree); the README's are made with
 
     TESSIVAR_SCREENSHOTS=docs/walkthrough ctest --test-dir build -R walkthrough
-
-The test suite leaves it unset, so that no test run writes into the sources.
 
 The program runs in a network namespace of the walk's own with one wired
 adapter of documentation addresses: what it shows of the network is the same
 on every machine, shows nothing of the machine's own, and nothing it offers
 (the IP Helper's "Apply" or "Release IP") could reach the machine's adapters.
-Nothing here presses "Apply", "Release IP", "Get time" or "Set time"."""
+Nothing here presses the IP Helper's "Apply" or "Release IP", "Get time",
+"Set time" or the countdown's "Start"."""
 import gettext
 import os
 import re
+import shutil
 import subprocess
+import tempfile
 from collections import Counter
 
 import harness
@@ -53,6 +54,12 @@ PAGES = {  # page: colours it shows; every other signature colour is absent
     "Day": {GREEN, RED, GOLDENROD},
     "IP Address": set(),
 }
+
+# The steps, each with its picture, in the order the walk takes them.
+STEPS = ["first-start", "balloon", "tray-menu", "tray-note-submenu", "new-note", "note-menu",
+         "calendar-menu", "settings-calendar", "settings-note", "settings-title", "settings-week",
+         "settings-day", "settings-ip-address", "about", "calendar-small", "time-service-countdown",
+         "time-service-internet-time", "ip-helper"]
 
 # Controls of the settings dialog, from the top-left corner of its frame:
 # the Calendar page's "Small" style and the buttons "Apply", "About", "Close".
@@ -179,12 +186,10 @@ def settled(box):
     wait_for(same, 15, interval=0.15, what="the screen to settle")
 
 
-def union(boxes, margin=16):
-    sw, sh = screen()
-    x0 = max(0, min(b[0] for b in boxes) - margin)
-    y0 = max(0, min(b[1] for b in boxes) - margin)
-    x1 = min(sw, max(b[0] + b[2] for b in boxes) + margin)
-    y1 = min(sh, max(b[1] + b[3] for b in boxes) + margin)
+def union(boxes):
+    """The smallest region holding every box."""
+    x0, y0 = min(b[0] for b in boxes), min(b[1] for b in boxes)
+    x1, y1 = max(b[0] + b[2] for b in boxes), max(b[1] + b[3] for b in boxes)
     return x0, y0, x1 - x0, y1 - y0
 
 
@@ -242,15 +247,23 @@ class WalkThrough(ProgramTest):
         if SCREENSHOTS:
             self.folder = os.path.join(SOURCE, SCREENSHOTS)
             os.makedirs(self.folder, exist_ok=True)
+        else:
+            self.folder = tempfile.mkdtemp(prefix="tessivar-walk-")
+            self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
 
     # -- what every step does
 
     def no_assertion(self):
+        """No failed wx assertion (written to the log or shown in its dialog)
+        and no error or message box: every dialog shown is one the walk opened."""
         log = self.p.read("program.log") if os.path.exists(self.p.path("program.log")) else ""
         failed = [line for line in log.splitlines() if ASSERTION.search(line)]
         self.assertEqual(failed, [], "wx reported a failed assertion")
         self.assertFalse([w for w in self.p.windows() if "Debug Alert" in window_name(w)],
                          "the program showed a wx assertion dialog")
+        expected = {tr("Tessivar"), tr("About"), "", tr("Lumatrel")}  # the Time Service has no title
+        unexpected = [window_name(w) for w in of_type(self.p, "DIALOG") if window_name(w) not in expected]
+        self.assertEqual(unexpected, [], "the program showed a box the walk did not open")
 
     def wait(self, condition, what, timeout=15):
         """wait_for that stops at once on a failed wx assertion, whose dialog
@@ -269,14 +282,17 @@ class WalkThrough(ProgramTest):
         """The step is on the screen: no assertion, the picture settled, saved."""
         self.no_assertion()
         box = screen_box() if whole else union([framed(w) for w in windows])
-        import sys; print(name, box, [framed(w) for w in windows], file=sys.stderr)
         settled(box)
-        self.shots.append(name)
-        if SCREENSHOTS:
-            x, y, w, h = box
-            run("import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-strip",
-                "-define", "png:exclude-chunks=date,time",
-                os.path.join(self.folder, f"{len(self.shots):02d}-{name}.png"), check=True)
+        x, y, w, h = box
+        path = os.path.join(self.folder, f"{len(self.shots) + 1:02d}-{name}.png")
+        run("import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-strip",
+            "-define", "png:exclude-chunks=date,time", path, check=True)
+        self.shots.append((name, path, f"{w}x{h}"))
+
+    def every_step_pictured(self):
+        self.assertEqual([name for name, _, _ in self.shots], STEPS)
+        for _, path, size in self.shots:
+            self.assertEqual(run("identify", "-format", "%wx%h", path, check=True), size, path)
 
     # -- the user's hands
 
@@ -303,7 +319,7 @@ class WalkThrough(ProgramTest):
         just mapped may not have the keyboard yet), then each move once the
         menus showed the one before."""
         look = lambda: [picture(framed(m)) for m in menus(self.p)]
-        settled(union([framed(m) for m in menus(self.p)], margin=0))
+        settled(union([framed(m) for m in menus(self.p)]))
         before = look()
 
         def started():
@@ -501,6 +517,7 @@ class WalkThrough(ProgramTest):
         self.choose("End")
         self.assertEqual(p.proc.wait(30), 0)
         self.no_assertion()
+        self.every_step_pictured()
 
     def local_ip_text(self, settings):
         """The "Local IP:" field of the IP Address page, as a user would copy
