@@ -305,7 +305,7 @@ class WalkThrough(ProgramTest):
             if not menus(self.p):
                 xdotool("mousemove", "--sync", x, y)
                 xdotool("click", 3)
-            return harness_quiet(lambda: menus(self.p), 3)
+            return seen_within(lambda: menus(self.p), 3)
         wait_for(opened, 20, interval=0, what=what)
         return menus(self.p)[0]
 
@@ -324,7 +324,7 @@ class WalkThrough(ProgramTest):
 
         def started():
             xdotool("key", start)
-            return harness_quiet(lambda: look() != before, 1)
+            return seen_within(lambda: look() != before, 1)
         wait_for(started, 15, interval=0, what=f"the menu to take {start}")
         for key in moves:
             before = look()
@@ -467,7 +467,7 @@ class WalkThrough(ProgramTest):
         self.click_in(settings, APPLY)
         small = self.wait(lambda: geometry(cal)[2:] < large[2:] and geometry(cal), "the calendar to shrink")
         self.assertEqual(small[:2], large[:2], "the calendar keeps its top-left corner")
-        self.wait(lambda: harness_settings(p).get("STYLE") == "1", "STYLE=1 saved")
+        self.wait(lambda: calendar_settings(p).get("STYLE") == "1", "STYLE=1 saved")
 
         # 9. About, from the settings' button: above the settings.
         self.click_in(settings, ABOUT)
@@ -533,14 +533,16 @@ def screen_box():
     return (0, 0) + screen()
 
 
-def harness_quiet(condition, timeout):
+def seen_within(condition, timeout):
+    """The condition's value once it holds within `timeout` seconds, else False."""
     try:
         return wait_for(condition, timeout)
     except AssertionError:
         return False
 
 
-def harness_settings(p):
+def calendar_settings(p):
+    """The keys of the settings file's calendar group."""
     text = p.read("tessivar.ini")
     match = re.search(r"\[CALENDAR\]\n((?:[^\[].*\n?)*)", text)
     return dict(line.split("=", 1) for line in match.group(1).splitlines() if "=" in line) if match else {}
