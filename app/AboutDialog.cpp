@@ -31,6 +31,8 @@ AboutDialog::AboutDialog(wxWindow* parent)
                             wxDefaultValidator, "ID_BUTTON_OK");
     ok->SetDefault();
     sizer->Add(ok, centred);
+    // As narrow as its texts, the box left the window manager no room for its title.
+    sizer->SetMinSize(FromDIP(wxSize(240, -1)));
     SetSizerAndFit(sizer);
     CentreOnScreen();
 }

@@ -2,6 +2,7 @@
 
 #include "core/MainController.h"
 #include "notes/SimpleNoteDlg.h"
+#include "platform/WindowStacking.h"
 #include "platform/WindowTransparency.h"
 
 #include <wx/intl.h>
@@ -194,7 +195,7 @@ bool NoteManager::NewNote(int width, int height) {
     window->SetNoteFgColour(owner_->NoteFgColour());
     ApplyOpacity(window, owner_->NoteOpacity());
     window->Centre(wxBOTH);
-    window->Show();
+    ShowOnTop(window);  // asked for by the user: it must not open behind the calendar
     return true;
 }
 

@@ -85,6 +85,17 @@ SimpleNoteDlg::SimpleNoteDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos
     Bind(wxEVT_CONTEXT_MENU, &SimpleNoteDlg::OnContextMenu, this);
     text_->Bind(wxEVT_KILL_FOCUS, &SimpleNoteDlg::OnTextKillFocus, this);
     text_->Bind(wxEVT_TEXT, &SimpleNoteDlg::OnTextChanged, this);
+    // The GTK text control leaves the menu's "Delete" enabled and without effect.
+    text_->Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        long from = 0, to = 0;
+        text_->GetSelection(&from, &to);
+        if (from != to && text_->IsEditable()) text_->Remove(from, to);
+    }, wxID_CLEAR);
+    text_->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
+        long from = 0, to = 0;
+        text_->GetSelection(&from, &to);
+        event.Enable(from != to && text_->IsEditable());
+    }, wxID_CLEAR);
     Bind(wxEVT_TIMER, &SimpleNoteDlg::OnSaveTimer, this, saveTimer_.GetId());
 
     grip_->Bind(wxEVT_ENTER_WINDOW, &SimpleNoteDlg::OnGripEnter, this);

@@ -138,6 +138,33 @@ TEST_F(SimpleNoteDlgTest, MenusHoldTheirEntriesInOrder) {
     for (int id : standard) EXPECT_NE(note->GetFullMenu()->FindItem(id), nullptr) << id;
 }
 
+TEST_F(SimpleNoteDlgTest, EditingCommandsFollowTheSelection) {
+    // The menu over the text is shown by the text control: its entries ask it.
+    wxTextCtrl* text = note->GetTextCtrl();
+    text->ChangeValue("one two");
+    const auto enabled = [text](int id) {
+        wxUpdateUIEvent event(id);
+        event.SetEventObject(text);
+        text->ProcessWindowEvent(event);
+        return !event.GetSetEnabled() || event.GetEnabled();
+    };
+    struct Case {
+        long from, to;
+        bool cut, clear;
+    };
+    const Case cases[] = {{3, 3, false, false}, {0, 3, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to - c.from);
+        text->SetSelection(c.from, c.to);
+        EXPECT_EQ(enabled(wxID_CUT), c.cut);
+        EXPECT_EQ(enabled(wxID_CLEAR), c.clear);
+    }
+    wxCommandEvent clear(wxEVT_MENU, wxID_CLEAR);
+    clear.SetEventObject(text);
+    text->ProcessWindowEvent(clear);
+    EXPECT_EQ(text->GetValue().ToStdString(), " two");
+}
+
 TEST_F(SimpleNoteDlgTest, RightClickOpensTheMenuOfThePlaceWithCurrentCheckMarks) {
     note->SetEmbedDesktop(true);
     SendMenuCommand(note, SimpleNoteDlg::ID_MENU_STAYONTOP, true);
