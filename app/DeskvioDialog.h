@@ -64,6 +64,10 @@ public:
     /// everything saved. Safe inside a nested loop and more than once.
     void RequestExit();
 
+    /// Builds the settings pages, showing the values held, the first time
+    /// they are needed (the settings shown, a page selected).
+    void EnsurePages();
+
     /// Reads the settings file into the members and the calendar controls.
     void LoadSettings();
     /// Rewrites the settings file from the members and the calendar controls.
@@ -101,9 +105,14 @@ private:
     wxWindow* BuildDayPage(wxWindow* parent);
     wxWindow* BuildAddressPage(wxWindow* parent);
 
-    /// The calendar values as the calendar controls hold them.
+    /// The calendar values: those of the calendar pages once they exist,
+    /// with the calendar window's place.
+    CalendarSettings CalendarValues() const;
+    /// Puts `values` into the calendar pages or, before they exist, into the
+    /// member that stands for them.
+    void SetCalendarValues(const CalendarSettings& values, bool withShowStyleAndWeekName);
     CalendarSettings CalendarFromControls() const;
-    void CalendarToControls(const CalendarSettings& values, bool withShowStyleAndWeekName);
+    void CalendarToControls(const CalendarSettings& values);
     void ShowNoteValues();
     void ShowAddressValues();
     /// The year field and the month choice show the current month.
@@ -162,6 +171,10 @@ private:
     // Settings held as members (groups NOTE and IP).
     NoteSettings note_;
     IpSettings ip_;
+
+    // The calendar values until the calendar pages are built; from then on
+    // the pages hold them, changes waiting for Apply included.
+    CalendarSettings calendarValues_;
 
     wxDateTime referenceDay_;
     wxTimer* updateTimer_ = nullptr;

@@ -90,6 +90,7 @@ protected:
     }
     template <typename T>
     T* Find(const char* name) {
+        dialog_->EnsurePages();  // as opening the settings builds them
         wxWindow* w = wxWindow::FindWindowByName(name, dialog_);
         EXPECT_NE(w, nullptr) << name;
         return dynamic_cast<T*>(w);
@@ -265,6 +266,7 @@ TEST_F(DialogTest, pages_in_order_with_their_panels_and_titles) {
 
 TEST_F(DialogTest, every_named_control_exists) {
     Make();
+    dialog_->EnsurePages();
     const char* names[] = {
         "ID_STATICTEXT5", "ID_STATICTEXT6", "ID_SLIDER_NOTES", "ID_STATICTEXT7",
         "ID_TEXTCOLOUR_CHANGE", "ID_BGCOLOUR_CHANGE", "ID_STATICTEXT4", "ID_TEXTFONT_CHANGE",
@@ -329,6 +331,35 @@ TEST_F(DialogTest, loads_values_into_members_and_controls_and_saves_them_back) {
     for (const char* line : {"OPACITY=77", "BG_COLOUR=#102030", "SHOW_MAC=0", "EMAIL=me@example.org",
                              "STYLE=1", "WEEK_FULL_NAME=0", "SHOW_LINES=0", "OPACITY=99"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
+}
+
+TEST_F(DialogTest, the_pages_wait_for_the_first_opening_and_then_show_the_values_held) {
+    ASSERT_TRUE(WriteFileBytes("tessivar.ini",
+                               "[NOTE]\nOPACITY=77\n[IP]\nEMAIL=me@example.org\n"
+                               "[CALENDAR]\nSHOW_CALENDAR=0\nSTYLE=2\nOPACITY=99\nTODAY_COLOUR=#010203\n"));
+    Make();
+    dialog_->ShowMainWindows(true);
+    // A start-up builds none of the settings: the program runs on the values.
+    EXPECT_EQ(wxWindow::FindWindowByName("ID_NOTEBOOK1", dialog_), nullptr);
+    EXPECT_EQ(wxWindow::FindWindowByName("ID_BUTTON_OK", dialog_), nullptr);
+    EXPECT_FALSE(dialog_->IsCalendarShown());
+    EXPECT_EQ(dialog_->CalendarOpacity(), 99);
+    EXPECT_EQ(dialog_->NoteOpacity(), 77);
+    // Pinning while the pages do not exist is remembered for them and saved.
+    dialog_->SetCalendarEmbedToggle(true);
+    dialog_->SaveSettings();
+    EXPECT_NE(ReadFileBytes("tessivar.ini").find("EMBED_DESKTOP=1"), std::string::npos);
+
+    Open();
+    EXPECT_FALSE(Find<wxCheckBox>("ID_CHECKBOX8")->GetValue());
+    EXPECT_TRUE(Find<wxToggleButton>("ID_TOGGLEBUTTON_CALENDAREMBED")->GetValue());
+    EXPECT_EQ(Find<wxRadioBox>("ID_RADIOBOX_CALSTYLE")->GetSelection(), 2);
+    EXPECT_EQ(Find<wxSlider>("ID_SLIDER_CALENDAR")->GetValue(), 99);
+    EXPECT_EQ(Find<wxStaticText>("ID_STATICTEXT23")->GetLabel(), "99");
+    EXPECT_EQ(Find<wxColourPickerCtrl>("ID_CAL_TODAY_COLOUR")->GetColour(), wxColour(1, 2, 3));
+    EXPECT_EQ(Find<wxSlider>("ID_SLIDER_NOTES")->GetValue(), 77);
+    EXPECT_EQ(Find<wxTextCtrl>("ID_TEXTCTRL3")->GetValue(), "me@example.org");
+    EXPECT_EQ(Find<wxChoice>("ID_CHOICE2")->GetSelection(), wxDateTime::Now().GetMonth());
 }
 
 TEST_F(DialogTest, reset_to_defaults_leaves_show_style_and_week_name_alone) {
