@@ -11,6 +11,7 @@
 #include "network/CIpInfo.h"
 #include "notes/NoteManager.h"
 #include "platform/DesktopPin.h"
+#include "platform/WallClockAlarm.h"
 #include "timeservice/Datetime.h"
 #include "tray/CTray.h"
 #include "platform/DefaultApplication.h"
@@ -102,7 +103,10 @@ DeskvioDialog::DeskvioDialog(wxWindow* parent)
     StartBackgroundTick();
 
     updateTimer_ = new wxTimer(this);
-    updateTimer_->Start(timerInterval_, wxTIMER_CONTINUOUS);
+    ResumeBackgroundTicks();
+    // The new date is noticed at midnight, without a look at the clock before.
+    dayAlarm_ = std::make_unique<WallClockAlarm>([this] { OnDayAlarm(); });
+    SetDayAlarm();
 
     SetTitle(GetAppPaths().title);
     // The settings pages wait until the user first opens them.
@@ -120,6 +124,7 @@ DeskvioDialog::~DeskvioDialog() {
     updateTimer_->Stop();
     delete updateTimer_;
     updateTimer_ = nullptr;
+    dayAlarm_.reset();
     delete tray_;
     tray_ = nullptr;
     // Requests still in flight are abandoned, their answers discarded; the
@@ -378,6 +383,28 @@ void DeskvioDialog::StartBackgroundTick() {
 
 void DeskvioDialog::OnUpdateTimer(wxTimerEvent&) {
     StartBackgroundTick();
+}
+
+void DeskvioDialog::ResumeBackgroundTicks() {
+    // Only the Internet-IP check needs a regular look; the date has its alarm.
+    if (ip_.showInternetIp)
+        updateTimer_->Start(timerInterval_, wxTIMER_CONTINUOUS);
+    else
+        updateTimer_->Stop();
+}
+
+void DeskvioDialog::SetDayAlarm() {
+    dayAlarm_->RingAt((wxDateTime::Today() + wxDateSpan::Day()).GetTicks());
+}
+
+void DeskvioDialog::OnDayAlarm() {
+    // A new day, or the clock was set. The tick waits while the settings
+    // are shown, as the regular ones do.
+    if (IsShown())
+        tickAfterSettings_ = true;
+    else
+        StartBackgroundTick();
+    SetDayAlarm();
 }
 
 void DeskvioDialog::OnDayChanged(wxCommandEvent& event) {

@@ -19,6 +19,7 @@ class CalendarView;
 class CTray;
 class CIpInfo;
 class NoteManager;
+class WallClockAlarm;
 class wxButton;
 class wxCheckBox;
 class wxChoice;
@@ -92,8 +93,10 @@ public:
     /// The settings file path (base name + ".ini").
     const wxString& SettingsPath() const { return settingsPath_; }
 
-    /// The period of the background tick while the settings are hidden: ten
-    /// minutes, unless a test shortens it. Takes effect at once when running.
+    /// The period of the background tick while the settings are hidden and
+    /// the Internet address is shown (its check is what needs the period; a
+    /// new day is noticed at midnight anyway): ten minutes, unless a test
+    /// shortens it. Takes effect at once when running.
     void SetUpdateInterval(int milliseconds);
 
 private:
@@ -153,6 +156,11 @@ private:
     void OnDayChanged(wxCommandEvent& event);
     /// Starts one background tick over the settings as they stand now.
     void StartBackgroundTick();
+    /// Lets the regular background tick run, if the settings need it.
+    void ResumeBackgroundTicks();
+    /// Sets the day alarm to the coming midnight.
+    void SetDayAlarm();
+    void OnDayAlarm();
 
     // Created first, so that it sees every modal dialog of the program.
     std::unique_ptr<OrderlyExit> exit_;
@@ -179,6 +187,9 @@ private:
     wxDateTime referenceDay_;
     wxTimer* updateTimer_ = nullptr;
     int timerInterval_ = 600000;
+    std::unique_ptr<WallClockAlarm> dayAlarm_;
+    // The day alarm rang while the settings were shown.
+    bool tickAfterSettings_ = false;
     bool calendarChanged_ = false;
 
     // The Internet-IP request of the "Update" button runs on a thread of its

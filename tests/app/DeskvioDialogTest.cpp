@@ -73,6 +73,23 @@ bool Above(const wxTopLevelWindow* top, const std::vector<wxTopLevelWindow*>& ot
            std::all_of(others.begin(), others.end(), [&](auto* w) { return place(w) < at; });
 }
 
+/// The dialog's regular background ticks at a period of `ms`, counted,
+/// beside a clock of the same period that shows the time passed.
+struct TickCount {
+    TickCount(DeskvioDialog* dialog, int ms) {
+        dialog->SetUpdateInterval(ms);
+        dialog->Bind(wxEVT_TIMER, [this](wxTimerEvent& event) {
+            ++ticks;
+            event.Skip();
+        });
+        clock.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ++beats; });
+        clock.Start(ms);
+    }
+    int ticks = 0;
+    int beats = 0;
+    wxTimer clock;
+};
+
 class DialogTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -777,17 +794,9 @@ TEST_F(DialogTest, the_calendar_and_the_notes_open_their_own_page_the_tray_the_l
 // background tick runs again; while they are shown it does not.
 TEST_F(DialogTest, the_background_tick_waits_while_the_settings_are_shown) {
     Make();
-    dialog_->SetUpdateInterval(40);
-    int ticks = 0;
-    dialog_->Bind(wxEVT_TIMER, [&ticks](wxTimerEvent& event) {
-        ++ticks;
-        event.Skip();
-    });
-    // A clock of the same period shows that time passed.
-    wxTimer clock;
-    int beats = 0;
-    clock.Bind(wxEVT_TIMER, [&beats](wxTimerEvent&) { ++beats; });
-    clock.Start(40);
+    TickCount count(dialog_, 40);
+    int& ticks = count.ticks;
+    int& beats = count.beats;
 
     ASSERT_TRUE(WaitFor([&] { return ticks >= 2; })) << "ticks while hidden";
     const struct {
@@ -823,6 +832,20 @@ TEST_F(DialogTest, the_background_tick_waits_while_the_settings_are_shown) {
 
 // The tray's left press brings everything to the front: the settings, when
 // shown, end above the notes and the calendar.
+TEST_F(DialogTest, without_the_internet_address_no_regular_tick_wakes_the_program) {
+    ASSERT_TRUE(WriteFileBytes("tessivar.ini", "[IP]\nSHOW_INTERNETIP=0\n"));
+    Make();
+    TickCount count(dialog_, 40);
+    ASSERT_TRUE(WaitFor([&] { return count.beats >= 8; }));
+    EXPECT_EQ(count.ticks, 0);
+
+    // Shown again, the address is checked at the regular period.
+    Open();
+    Tick("ID_CHECKBOX3", true);
+    Click("ID_BUTTON_OK");
+    EXPECT_TRUE(WaitFor([&] { return count.ticks >= 2; }));
+}
+
 TEST_F(DialogTest, bringing_all_to_front_keeps_the_settings_on_top) {
     StartAndOpen();
     dialog_->NewNote();
