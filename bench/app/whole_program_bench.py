@@ -47,8 +47,9 @@ BARE = {"min_size": "100x60", "background": "D1F0EF"}
 def parse():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--build", default=os.path.join(TOP, "build"), help="the build folder")
-    ap.add_argument("--program", help="the Tessivar to measure (default: the one of --build), "
-                    "e.g. a build of an earlier version")
+    ap.add_argument("--program", action="append",
+                    help="a Tessivar to measure (default: the one of --build); given more than "
+                    "once, each is measured in the same rounds, e.g. an earlier version beside this one")
     ap.add_argument("--runs", type=int, default=5, help="runs of each program (medians over them)")
     ap.add_argument("--idle", type=float, default=30.0,
                     help="seconds of idling in which wake-ups are counted (0: none)")
@@ -192,8 +193,8 @@ def main():
     build = os.path.abspath(args.build)
     watch = os.path.join(build, "bench", "app", "paint_watch")
     bare = os.path.join(build, "bench", "app", "bare_wx_program")
-    tessivar = os.path.abspath(args.program) if args.program else os.path.join(build, "tessivar")
-    for path in (watch, bare, tessivar):
+    programs = [os.path.abspath(p) for p in args.program] if args.program else [os.path.join(build, "tessivar")]
+    for path in [watch, bare] + programs:
         if not os.access(path, os.X_OK):
             sys.exit(f"{path} is missing: build it first (cmake --build {args.build})")
 
@@ -204,7 +205,7 @@ def main():
         start0 = os.path.join(work, "start0")
         os.mkdir(start0)
         os.symlink(os.path.join(build, "lang"), os.path.join(start0, "lang"))
-        Run(watch, CALENDAR, [tessivar], start0).end()
+        Run(watch, CALENDAR, [programs[0]], start0).end()
         place_calendar(os.path.join(start0, "tessivar.ini"), 20, 20)
         set_notes(os.path.join(start0, "tessivar.db"), 0)
         startN = os.path.join(work, "startN")
@@ -212,11 +213,13 @@ def main():
         set_notes(os.path.join(startN, "tessivar.db"), args.notes)
         Run(watch, BARE, [bare], work).end()
 
-        configs = [
-            ("bare wxGTK", BARE, [bare], None),
-            ("Tessivar, 0 notes", CALENDAR, [tessivar], start0),
-            (f"Tessivar, {args.notes} notes", CALENDAR, [tessivar], startN),
-        ]
+        configs = [("bare wxGTK", BARE, [bare], None)]
+        for i, program in enumerate(programs):
+            label = "Tessivar" if len(programs) == 1 else f"#{i + 1}"
+            if len(programs) > 1:
+                print(f"#{i + 1}: {program}")
+            configs += [(f"{label}, 0 notes", CALENDAR, [program], start0),
+                        (f"{label}, {args.notes} notes", CALENDAR, [program], startN)]
         results = {name: {"start": [], "rss": [], "anon": [], "wake": []} for name, *_ in configs}
         load_before = os.getloadavg()
         for n in range(args.runs):
@@ -224,7 +227,7 @@ def main():
             # load while the benchmark runs falls on every program alike.
             order = configs[n % len(configs):] + configs[:n % len(configs)]
             for name, target, command, template in order:
-                folder = os.path.join(work, f"run{n}-{len(results[name]['start'])}-{name[:4]}")
+                folder = os.path.join(work, f"run{n}-{configs.index((name, target, command, template))}")
                 if template:
                     shutil.copytree(template, folder, symlinks=True)
                 else:
