@@ -11,6 +11,7 @@
 #include "network/CIpInfo.h"
 #include "notes/NoteManager.h"
 #include "platform/DesktopPin.h"
+#include "platform/WallClockAlarm.h"
 #include "timeservice/Datetime.h"
 #include "tray/CTray.h"
 #include "platform/DefaultApplication.h"
@@ -62,8 +63,6 @@ DeskvioDialog::DeskvioDialog(wxWindow* parent)
     SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
     note_.font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
 
-    BuildPages();
-
     // The picture archive first: every window below takes its pictures from it.
     RegisterAppArchive();
     wxIcon icon;
@@ -83,7 +82,6 @@ DeskvioDialog::DeskvioDialog(wxWindow* parent)
     calendar_ = new CalendarView(this);
 
     referenceDay_ = wxDateTime::Today();
-    SelectCurrentMonth();
 
     calendarChanged_ = true;
     LoadSettings();
@@ -105,11 +103,13 @@ DeskvioDialog::DeskvioDialog(wxWindow* parent)
     StartBackgroundTick();
 
     updateTimer_ = new wxTimer(this);
-    updateTimer_->Start(timerInterval_, wxTIMER_CONTINUOUS);
+    ResumeBackgroundTicks();
+    // The new date is noticed at midnight, without a look at the clock before.
+    dayAlarm_ = std::make_unique<WallClockAlarm>([this] { OnDayAlarm(); });
+    SetDayAlarm();
 
     SetTitle(GetAppPaths().title);
-
-    ConnectReactions();
+    // The settings pages wait until the user first opens them.
 }
 
 DeskvioDialog::~DeskvioDialog() {
@@ -124,6 +124,7 @@ DeskvioDialog::~DeskvioDialog() {
     updateTimer_->Stop();
     delete updateTimer_;
     updateTimer_ = nullptr;
+    dayAlarm_.reset();
     delete tray_;
     tray_ = nullptr;
     // Requests still in flight are abandoned, their answers discarded; the
@@ -168,6 +169,16 @@ void DeskvioDialog::CloseNow() {
     wxTheApp->WakeUpIdle();
 }
 
+void DeskvioDialog::EnsurePages() {
+    if (book_) return;
+    BuildPages();
+    ShowNoteValues();
+    ShowAddressValues();
+    CalendarToControls(calendarValues_);
+    SelectCurrentMonth();
+    ConnectReactions();
+}
+
 void DeskvioDialog::SelectCurrentMonth() {
     const wxDateTime now = wxDateTime::Now();
     monthChoice_->SetSelection(now.GetMonth());
@@ -185,7 +196,7 @@ void DeskvioDialog::ResetToDefaults() {
     ip.endpoint2 = ip_.endpoint2;
     ip_ = ip;
     calendarChanged_ = true;
-    CalendarToControls(d.calendar, false);
+    SetCalendarValues(d.calendar, false);
 }
 
 void DeskvioDialog::LoadSettings() {
@@ -193,12 +204,14 @@ void DeskvioDialog::LoadSettings() {
     const Settings s = ReadSettings(*cfg, Settings::Defaults(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT)));
 
     note_ = s.note;
-    ShowNoteValues();
     ip_ = s.ip;
-    ShowAddressValues();
+    if (book_) {
+        ShowNoteValues();
+        ShowAddressValues();
+    }
 
     calendarChanged_ = true;
-    CalendarToControls(s.calendar, true);
+    SetCalendarValues(s.calendar, true);
     ApplyCalendarSettings();
     // Placed after styling, so that the check for a place off every screen
     // uses the calendar's real size.
@@ -207,10 +220,11 @@ void DeskvioDialog::LoadSettings() {
 
 void DeskvioDialog::ApplyCalendarSettings() {
     if (!calendarChanged_) return;
-    calendar_->ApplySettings(CalendarFromControls());
+    const CalendarSettings values = CalendarValues();
+    calendar_->ApplySettings(values);
     calendarChanged_ = false;
     // Releasing turns the toggle off, so its state is read first.
-    const bool embed = embedToggle_->GetValue();
+    const bool embed = values.embed;
     calendar_->SetEmbedded(false);
     if (embed) calendar_->SetEmbedded(true);
 }
@@ -219,7 +233,7 @@ bool DeskvioDialog::SaveSettings(wxString* error) {
     Settings s;
     s.note = note_;
     s.ip = ip_;
-    s.calendar = CalendarFromControls();
+    s.calendar = CalendarValues();
     return SettingsFile(settingsPath_).Rewrite([&s](wxFileConfig& cfg) { WriteSettings(cfg, s); },
                                                error);
 }
@@ -240,12 +254,30 @@ void DeskvioDialog::ShowAddressValues() {
     mailText_->ChangeValue(ip_.email);
 }
 
-CalendarSettings DeskvioDialog::CalendarFromControls() const {
-    CalendarSettings c;
-    c.show = showCalendar_->GetValue();
+CalendarSettings DeskvioDialog::CalendarValues() const {
+    CalendarSettings c = book_ ? CalendarFromControls() : calendarValues_;
     const wxPoint place = calendar_ ? calendar_->GetPlace() : wxDefaultPosition;
     c.posX = place.x;
     c.posY = place.y;
+    return c;
+}
+
+void DeskvioDialog::SetCalendarValues(const CalendarSettings& values, bool withShowStyleAndWeekName) {
+    CalendarSettings c = values;
+    c.style = wxClip(c.style, 0, 2);
+    if (!withShowStyleAndWeekName) {
+        const CalendarSettings current = CalendarValues();
+        c.show = current.show;
+        c.style = current.style;
+        c.weekFullName = current.weekFullName;
+    }
+    calendarValues_ = c;
+    if (book_) CalendarToControls(c);
+}
+
+CalendarSettings DeskvioDialog::CalendarFromControls() const {
+    CalendarSettings c;
+    c.show = showCalendar_->GetValue();
     c.embed = embedToggle_->GetValue();
     c.style = styleRadio_->GetSelection();
     c.opacity = calendarOpacitySlider_->GetValue();
@@ -278,12 +310,10 @@ CalendarSettings DeskvioDialog::CalendarFromControls() const {
     return c;
 }
 
-void DeskvioDialog::CalendarToControls(const CalendarSettings& c, bool withShowStyleAndWeekName) {
-    if (withShowStyleAndWeekName) {
-        showCalendar_->SetValue(c.show);
-        styleRadio_->SetSelection(wxClip(c.style, 0, 2));
-        weekNameRadio_->SetSelection(c.weekFullName ? 0 : 1);
-    }
+void DeskvioDialog::CalendarToControls(const CalendarSettings& c) {
+    showCalendar_->SetValue(c.show);
+    styleRadio_->SetSelection(c.style);
+    weekNameRadio_->SetSelection(c.weekFullName ? 0 : 1);
     embedToggle_->SetValue(c.embed);
     calendarOpacitySlider_->SetValue(c.opacity);
     calendarOpacityLabel_->SetLabel(DecimalText(c.opacity));
@@ -321,9 +351,10 @@ void DeskvioDialog::ShowMainWindows(bool atStartup) {
         Hide();
         tray_->UpdateTrayIcon(referenceDay_.GetDay());
         noteStore_->ShowAllNotes();
-        if (showCalendar_->GetValue()) calendar_->Show();
+        if (IsCalendarShown()) calendar_->Show();
         return;
     }
+    EnsurePages();
     updateTimer_->Stop();
     RefreshAddressPage();
     Show();
@@ -333,6 +364,7 @@ void DeskvioDialog::ShowMainWindows(bool atStartup) {
 }
 
 void DeskvioDialog::RefreshAddressPage() {
+    if (!book_) return;
     wxString local = ipInfo_->GetLocalIPText(true, true);
     local.Replace(" || ", "\n");
     local.Trim();
@@ -351,6 +383,28 @@ void DeskvioDialog::StartBackgroundTick() {
 
 void DeskvioDialog::OnUpdateTimer(wxTimerEvent&) {
     StartBackgroundTick();
+}
+
+void DeskvioDialog::ResumeBackgroundTicks() {
+    // Only the Internet-IP check needs a regular look; the date has its alarm.
+    if (ip_.showInternetIp)
+        updateTimer_->Start(timerInterval_, wxTIMER_CONTINUOUS);
+    else
+        updateTimer_->Stop();
+}
+
+void DeskvioDialog::SetDayAlarm() {
+    dayAlarm_->RingAt((wxDateTime::Today() + wxDateSpan::Day()).GetTicks());
+}
+
+void DeskvioDialog::OnDayAlarm() {
+    // A new day, or the clock was set. The tick waits while the settings
+    // are shown, as the regular ones do.
+    if (IsShown())
+        tickAfterSettings_ = true;
+    else
+        StartBackgroundTick();
+    SetDayAlarm();
 }
 
 void DeskvioDialog::OnDayChanged(wxCommandEvent& event) {
@@ -388,7 +442,7 @@ void DeskvioDialog::JoinAddressUpdate() {
 
 void DeskvioDialog::BringAllToFront() {
     if (noteStore_) noteStore_->RaiseAllNotes();
-    if (showCalendar_->GetValue()) calendar_->Raise();
+    if (IsCalendarShown()) calendar_->Raise();
     // Last, so that the settings end above the notes and the calendar and
     // keep the focus.
     if (IsShown()) Raise();
@@ -404,6 +458,7 @@ void DeskvioDialog::NewNote() {
 }
 
 void DeskvioDialog::SelectPage(const wxString& title) {
+    EnsurePages();
     for (size_t i = 0; i < book_->GetPageCount(); ++i) {
         if (book_->GetPageText(i) == title) {
             book_->SetSelection(i);
@@ -472,10 +527,20 @@ bool DeskvioDialog::PinToDesktop(wxTopLevelWindow* window, bool pin, int alpha) 
     return ::PinToDesktop(window, pin, alpha);
 }
 
-int DeskvioDialog::NoteOpacity() const { return noteOpacitySlider_->GetValue(); }
+// The note values live in their members; the note page follows them at once.
+int DeskvioDialog::NoteOpacity() const { return note_.opacity; }
 
-int DeskvioDialog::CalendarOpacity() const { return calendarOpacitySlider_->GetValue(); }
+int DeskvioDialog::CalendarOpacity() const {
+    return book_ ? calendarOpacitySlider_->GetValue() : calendarValues_.opacity;
+}
 
-void DeskvioDialog::SetCalendarEmbedToggle(bool on) { embedToggle_->SetValue(on); }
+void DeskvioDialog::SetCalendarEmbedToggle(bool on) {
+    if (book_)
+        embedToggle_->SetValue(on);
+    else
+        calendarValues_.embed = on;
+}
 
-bool DeskvioDialog::IsCalendarShown() const { return showCalendar_->GetValue(); }
+bool DeskvioDialog::IsCalendarShown() const {
+    return book_ ? showCalendar_->GetValue() : calendarValues_.show;
+}

@@ -19,6 +19,7 @@ class CalendarView;
 class CTray;
 class CIpInfo;
 class NoteManager;
+class WallClockAlarm;
 class wxButton;
 class wxCheckBox;
 class wxChoice;
@@ -64,6 +65,10 @@ public:
     /// everything saved. Safe inside a nested loop and more than once.
     void RequestExit();
 
+    /// Builds the settings pages, showing the values held, the first time
+    /// they are needed (the settings shown, a page selected).
+    void EnsurePages();
+
     /// Reads the settings file into the members and the calendar controls.
     void LoadSettings();
     /// Rewrites the settings file from the members and the calendar controls.
@@ -88,8 +93,10 @@ public:
     /// The settings file path (base name + ".ini").
     const wxString& SettingsPath() const { return settingsPath_; }
 
-    /// The period of the background tick while the settings are hidden: ten
-    /// minutes, unless a test shortens it. Takes effect at once when running.
+    /// The period of the background tick while the settings are hidden and
+    /// the Internet address is shown (its check is what needs the period; a
+    /// new day is noticed at midnight anyway): ten minutes, unless a test
+    /// shortens it. Takes effect at once when running.
     void SetUpdateInterval(int milliseconds);
 
 private:
@@ -101,9 +108,14 @@ private:
     wxWindow* BuildDayPage(wxWindow* parent);
     wxWindow* BuildAddressPage(wxWindow* parent);
 
-    /// The calendar values as the calendar controls hold them.
+    /// The calendar values: those of the calendar pages once they exist,
+    /// with the calendar window's place.
+    CalendarSettings CalendarValues() const;
+    /// Puts `values` into the calendar pages or, before they exist, into the
+    /// member that stands for them.
+    void SetCalendarValues(const CalendarSettings& values, bool withShowStyleAndWeekName);
     CalendarSettings CalendarFromControls() const;
-    void CalendarToControls(const CalendarSettings& values, bool withShowStyleAndWeekName);
+    void CalendarToControls(const CalendarSettings& values);
     void ShowNoteValues();
     void ShowAddressValues();
     /// The year field and the month choice show the current month.
@@ -144,6 +156,11 @@ private:
     void OnDayChanged(wxCommandEvent& event);
     /// Starts one background tick over the settings as they stand now.
     void StartBackgroundTick();
+    /// Lets the regular background tick run, if the settings need it.
+    void ResumeBackgroundTicks();
+    /// Sets the day alarm to the coming midnight.
+    void SetDayAlarm();
+    void OnDayAlarm();
 
     // Created first, so that it sees every modal dialog of the program.
     std::unique_ptr<OrderlyExit> exit_;
@@ -163,9 +180,16 @@ private:
     NoteSettings note_;
     IpSettings ip_;
 
+    // The calendar values until the calendar pages are built; from then on
+    // the pages hold them, changes waiting for Apply included.
+    CalendarSettings calendarValues_;
+
     wxDateTime referenceDay_;
     wxTimer* updateTimer_ = nullptr;
     int timerInterval_ = 600000;
+    std::unique_ptr<WallClockAlarm> dayAlarm_;
+    // The day alarm rang while the settings were shown.
+    bool tickAfterSettings_ = false;
     bool calendarChanged_ = false;
 
     // The Internet-IP request of the "Update" button runs on a thread of its

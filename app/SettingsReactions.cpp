@@ -144,7 +144,11 @@ void DeskvioDialog::KeepSettingsInFront() {
 
 void DeskvioDialog::HideSettings() {
     Hide();
-    updateTimer_->Start(timerInterval_, wxTIMER_CONTINUOUS);
+    if (tickAfterSettings_) {
+        tickAfterSettings_ = false;
+        StartBackgroundTick();
+    }
+    ResumeBackgroundTicks();
 }
 
 void DeskvioDialog::RestoreDefaults() {

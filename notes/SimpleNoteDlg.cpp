@@ -78,9 +78,6 @@ SimpleNoteDlg::SimpleNoteDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos
     mover_->AddHandle(this);
     mover_->AddHandle(title_);
 
-    fullMenu_ = BuildMenu(true);
-    shortMenu_ = BuildMenu(false);
-
     text_->Bind(wxEVT_CONTEXT_MENU, &SimpleNoteDlg::OnTextContextMenu, this);
     Bind(wxEVT_CONTEXT_MENU, &SimpleNoteDlg::OnContextMenu, this);
     text_->Bind(wxEVT_KILL_FOCUS, &SimpleNoteDlg::OnTextKillFocus, this);
@@ -136,6 +133,16 @@ SimpleNoteDlg::~SimpleNoteDlg() {
     delete fullMenu_;
     delete shortMenu_;
     if (store_) store_->NoteDestroyed(this);
+}
+
+wxMenu* SimpleNoteDlg::GetFullMenu() {
+    if (!fullMenu_) fullMenu_ = BuildMenu(true);
+    return fullMenu_;
+}
+
+wxMenu* SimpleNoteDlg::GetShortMenu() {
+    if (!shortMenu_) shortMenu_ = BuildMenu(false);
+    return shortMenu_;
 }
 
 wxMenu* SimpleNoteDlg::BuildMenu(bool full) {
@@ -258,13 +265,15 @@ void SimpleNoteDlg::SaveTextIfModified() {
 }
 
 void SimpleNoteDlg::OnTextContextMenu(wxContextMenuEvent&) {
-    UpdateCheckMarks(fullMenu_);
-    text_->PopupMenu(fullMenu_);
+    wxMenu* menu = GetFullMenu();
+    UpdateCheckMarks(menu);
+    text_->PopupMenu(menu);
 }
 
 void SimpleNoteDlg::OnContextMenu(wxContextMenuEvent&) {
-    UpdateCheckMarks(shortMenu_);
-    PopupMenu(shortMenu_);
+    wxMenu* menu = GetShortMenu();
+    UpdateCheckMarks(menu);
+    PopupMenu(menu);
 }
 
 void SimpleNoteDlg::OnTextKillFocus(wxFocusEvent& event) {

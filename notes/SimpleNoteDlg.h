@@ -75,10 +75,11 @@ public:
     /// Font of the title and the text, also for text typed later.
     void SetNoteFont(const wxFont& font);
 
-    /// The menu shown over the text.
-    wxMenu* GetFullMenu() const { return fullMenu_; }
+    /// The menu shown over the text (built when first needed, as the other:
+    /// hundreds of notes would otherwise start with menus nobody opened).
+    wxMenu* GetFullMenu();
     /// The menu shown over the rest of the note.
-    wxMenu* GetShortMenu() const { return shortMenu_; }
+    wxMenu* GetShortMenu();
     wxTextCtrl* GetTextCtrl() const { return text_; }
     wxStatic* GetTitleLabel() const { return title_; }
     wxStatic* GetGrip() const { return grip_; }

@@ -78,11 +78,8 @@ CTray::CTray(MainController* owner, const wxString& shortcutFolder)
           wxTheApp ? wxTheApp->GetAppName() : wxString(),
           _("The screen saver is turned off from the tray menu"))),
       embedWait_(this) {
-    // 1.-2. The shortcuts and their icons, read once.
+    // 1.-2. The shortcuts, read once; their icons with the first menu.
     shortcutPaths_ = ListShortcutFiles(shortcutFolder_);
-    shortcutIcons_.reserve(shortcutPaths_.size());
-    for (const wxString& path : shortcutPaths_)
-        shortcutIcons_.push_back(SmallFileIcon(path, 16));
 
     // 3. The balloon, hidden until the pointer rests on the icon.
     balloon_ = new TaskBarBaloon(owner_);
@@ -194,6 +191,16 @@ wxMenu* CTray::CreatePopupMenu() {
     return menu_;
 }
 
+const std::vector<wxBitmap>& CTray::ShortcutIcons() const {
+    if (!shortcutIconsRead_) {
+        shortcutIconsRead_ = true;
+        shortcutIcons_.reserve(shortcutPaths_.size());
+        for (const wxString& path : shortcutPaths_)
+            shortcutIcons_.push_back(SmallFileIcon(path, 16));
+    }
+    return shortcutIcons_;
+}
+
 wxMenu* CTray::BuildShortcutMenu() const {
     wxMenu* shortcuts = new wxMenu;
     shortcuts->Append(AddShortcutsId(), _("Add more Shortcuts"));
@@ -202,8 +209,9 @@ wxMenu* CTray::BuildShortcutMenu() const {
     for (std::size_t i = 0; i < count; ++i) {
         wxMenuItem* item = new wxMenuItem(shortcuts, ShortcutId(i),
                                           MenuText(ShortcutLabel(shortcutPaths_[i])));
-        if (shortcutIcons_[i].IsOk())
-            item->SetBitmap(shortcutIcons_[i]);
+        const wxBitmap& icon = ShortcutIcons()[i];
+        if (icon.IsOk())
+            item->SetBitmap(icon);
         shortcuts->Append(item);
     }
     return shortcuts;

@@ -70,8 +70,9 @@ public:
 
     /// The shortcut files listed at construction, in menu order.
     const std::vector<wxString>& ShortcutPaths() const { return shortcutPaths_; }
-    /// Their 16 x 16 icons, same order (null where the desktop has none).
-    const std::vector<wxBitmap>& ShortcutIcons() const { return shortcutIcons_; }
+    /// Their 16 x 16 icons, same order (null where the desktop has none);
+    /// read once, when first asked for.
+    const std::vector<wxBitmap>& ShortcutIcons() const;
     /// The information balloon.
     TaskBarBaloon* Balloon() const { return balloon_; }
     /// The stand-in window; null until a missing notification area called for it.
@@ -108,7 +109,9 @@ private:
     wxString shortcutFolder_;
     wxMenu* menu_ = nullptr;
     std::vector<wxString> shortcutPaths_;
-    std::vector<wxBitmap> shortcutIcons_;
+    // Read with the first menu: the icon theme stays out of the start-up.
+    mutable std::vector<wxBitmap> shortcutIcons_;
+    mutable bool shortcutIconsRead_ = false;
     TaskBarBaloon* balloon_ = nullptr;
 
     std::unique_ptr<TrayIconEvents> iconEvents_;

@@ -73,6 +73,23 @@ bool Above(const wxTopLevelWindow* top, const std::vector<wxTopLevelWindow*>& ot
            std::all_of(others.begin(), others.end(), [&](auto* w) { return place(w) < at; });
 }
 
+/// The dialog's regular background ticks at a period of `ms`, counted,
+/// beside a clock of the same period that shows the time passed.
+struct TickCount {
+    TickCount(DeskvioDialog* dialog, int ms) {
+        dialog->SetUpdateInterval(ms);
+        dialog->Bind(wxEVT_TIMER, [this](wxTimerEvent& event) {
+            ++ticks;
+            event.Skip();
+        });
+        clock.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ++beats; });
+        clock.Start(ms);
+    }
+    int ticks = 0;
+    int beats = 0;
+    wxTimer clock;
+};
+
 class DialogTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -90,6 +107,7 @@ protected:
     }
     template <typename T>
     T* Find(const char* name) {
+        dialog_->EnsurePages();  // as opening the settings builds them
         wxWindow* w = wxWindow::FindWindowByName(name, dialog_);
         EXPECT_NE(w, nullptr) << name;
         return dynamic_cast<T*>(w);
@@ -265,6 +283,7 @@ TEST_F(DialogTest, pages_in_order_with_their_panels_and_titles) {
 
 TEST_F(DialogTest, every_named_control_exists) {
     Make();
+    dialog_->EnsurePages();
     const char* names[] = {
         "ID_STATICTEXT5", "ID_STATICTEXT6", "ID_SLIDER_NOTES", "ID_STATICTEXT7",
         "ID_TEXTCOLOUR_CHANGE", "ID_BGCOLOUR_CHANGE", "ID_STATICTEXT4", "ID_TEXTFONT_CHANGE",
@@ -329,6 +348,35 @@ TEST_F(DialogTest, loads_values_into_members_and_controls_and_saves_them_back) {
     for (const char* line : {"OPACITY=77", "BG_COLOUR=#102030", "SHOW_MAC=0", "EMAIL=me@example.org",
                              "STYLE=1", "WEEK_FULL_NAME=0", "SHOW_LINES=0", "OPACITY=99"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
+}
+
+TEST_F(DialogTest, the_pages_wait_for_the_first_opening_and_then_show_the_values_held) {
+    ASSERT_TRUE(WriteFileBytes("tessivar.ini",
+                               "[NOTE]\nOPACITY=77\n[IP]\nEMAIL=me@example.org\n"
+                               "[CALENDAR]\nSHOW_CALENDAR=0\nSTYLE=2\nOPACITY=99\nTODAY_COLOUR=#010203\n"));
+    Make();
+    dialog_->ShowMainWindows(true);
+    // A start-up builds none of the settings: the program runs on the values.
+    EXPECT_EQ(wxWindow::FindWindowByName("ID_NOTEBOOK1", dialog_), nullptr);
+    EXPECT_EQ(wxWindow::FindWindowByName("ID_BUTTON_OK", dialog_), nullptr);
+    EXPECT_FALSE(dialog_->IsCalendarShown());
+    EXPECT_EQ(dialog_->CalendarOpacity(), 99);
+    EXPECT_EQ(dialog_->NoteOpacity(), 77);
+    // Pinning while the pages do not exist is remembered for them and saved.
+    dialog_->SetCalendarEmbedToggle(true);
+    dialog_->SaveSettings();
+    EXPECT_NE(ReadFileBytes("tessivar.ini").find("EMBED_DESKTOP=1"), std::string::npos);
+
+    Open();
+    EXPECT_FALSE(Find<wxCheckBox>("ID_CHECKBOX8")->GetValue());
+    EXPECT_TRUE(Find<wxToggleButton>("ID_TOGGLEBUTTON_CALENDAREMBED")->GetValue());
+    EXPECT_EQ(Find<wxRadioBox>("ID_RADIOBOX_CALSTYLE")->GetSelection(), 2);
+    EXPECT_EQ(Find<wxSlider>("ID_SLIDER_CALENDAR")->GetValue(), 99);
+    EXPECT_EQ(Find<wxStaticText>("ID_STATICTEXT23")->GetLabel(), "99");
+    EXPECT_EQ(Find<wxColourPickerCtrl>("ID_CAL_TODAY_COLOUR")->GetColour(), wxColour(1, 2, 3));
+    EXPECT_EQ(Find<wxSlider>("ID_SLIDER_NOTES")->GetValue(), 77);
+    EXPECT_EQ(Find<wxTextCtrl>("ID_TEXTCTRL3")->GetValue(), "me@example.org");
+    EXPECT_EQ(Find<wxChoice>("ID_CHOICE2")->GetSelection(), wxDateTime::Now().GetMonth());
 }
 
 TEST_F(DialogTest, reset_to_defaults_leaves_show_style_and_week_name_alone) {
@@ -746,17 +794,9 @@ TEST_F(DialogTest, the_calendar_and_the_notes_open_their_own_page_the_tray_the_l
 // background tick runs again; while they are shown it does not.
 TEST_F(DialogTest, the_background_tick_waits_while_the_settings_are_shown) {
     Make();
-    dialog_->SetUpdateInterval(40);
-    int ticks = 0;
-    dialog_->Bind(wxEVT_TIMER, [&ticks](wxTimerEvent& event) {
-        ++ticks;
-        event.Skip();
-    });
-    // A clock of the same period shows that time passed.
-    wxTimer clock;
-    int beats = 0;
-    clock.Bind(wxEVT_TIMER, [&beats](wxTimerEvent&) { ++beats; });
-    clock.Start(40);
+    TickCount count(dialog_, 40);
+    int& ticks = count.ticks;
+    int& beats = count.beats;
 
     ASSERT_TRUE(WaitFor([&] { return ticks >= 2; })) << "ticks while hidden";
     const struct {
@@ -792,6 +832,20 @@ TEST_F(DialogTest, the_background_tick_waits_while_the_settings_are_shown) {
 
 // The tray's left press brings everything to the front: the settings, when
 // shown, end above the notes and the calendar.
+TEST_F(DialogTest, without_the_internet_address_no_regular_tick_wakes_the_program) {
+    ASSERT_TRUE(WriteFileBytes("tessivar.ini", "[IP]\nSHOW_INTERNETIP=0\n"));
+    Make();
+    TickCount count(dialog_, 40);
+    ASSERT_TRUE(WaitFor([&] { return count.beats >= 8; }));
+    EXPECT_EQ(count.ticks, 0);
+
+    // Shown again, the address is checked at the regular period.
+    Open();
+    Tick("ID_CHECKBOX3", true);
+    Click("ID_BUTTON_OK");
+    EXPECT_TRUE(WaitFor([&] { return count.ticks >= 2; }));
+}
+
 TEST_F(DialogTest, bringing_all_to_front_keeps_the_settings_on_top) {
     StartAndOpen();
     dialog_->NewNote();
