@@ -2,6 +2,7 @@
 // shown, the settings dialog.
 #pragma once
 
+#include "core/Clock.h"
 #include "core/MainController.h"
 #include "core/Settings.h"
 
@@ -34,7 +35,10 @@ class wxTreebook;
 
 class DeskvioDialog : public wxDialog, public MainController {
 public:
-    explicit DeskvioDialog(wxWindow* parent);
+    /// Builds every tool of the program. `clock` is the time they all work
+    /// from (today's date, the day change, the Time Service) and must
+    /// outlive the dialog.
+    explicit DeskvioDialog(wxWindow* parent, const Clock& clock = Clock::System());
     ~DeskvioDialog() override;
 
     // MainController
@@ -144,6 +148,8 @@ private:
     void OnDayChanged(wxCommandEvent& event);
     /// Starts one background tick over the settings as they stand now.
     void StartBackgroundTick();
+
+    const Clock& clock_;
 
     // Created first, so that it sees every modal dialog of the program.
     std::unique_ptr<OrderlyExit> exit_;

@@ -107,9 +107,7 @@ void DeskvioDialog::ShowChosenMonth() {
 }
 
 void DeskvioDialog::OnToday(wxCommandEvent&) {
-    const wxDateTime today = wxDateTime::Today();
-    yearSpin_->SetValue(today.GetYear());
-    monthChoice_->SetSelection(today.GetMonth());
+    SelectCurrentMonth();
     ShowChosenMonth();
 }
 

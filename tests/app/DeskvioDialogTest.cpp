@@ -5,12 +5,14 @@
 #include "app/DeskvioDialog.h"
 #include "calendar/CalendarView.h"
 #include "calendar/wxRichCalendar.h"
+#include "calendar/wxSimpleGrid.h"
 #include "core/ResourceArchive.h"
 #include "notes/SimpleNoteDlg.h"
 #include "platform/DesktopPin.h"
 #include "tray/CTray.h"
 #include "tests/platform/X11Probe.h"
 
+#include "FakeClock.h"
 #include "LogCapture.h"
 #include "ModalRecorder.h"
 #include "NetworkTestSupport.h"
@@ -81,7 +83,7 @@ protected:
     }
 
     DeskvioDialog* Make() {
-        dialog_ = new DeskvioDialog(nullptr);
+        dialog_ = new DeskvioDialog(nullptr, clock_);
         return dialog_;
     }
     void TearDown() override {
@@ -205,6 +207,8 @@ protected:
     static bool IniHas(const std::string& line) { return Ini().find(line + "\n") != std::string::npos; }
 
     TempDir dir_{true};
+    // The time every tool of the dialog works from.
+    testsupport::FakeClock clock_{testsupport::At(2024, 5, 17, 8, 30)};
     DeskvioDialog* dialog_ = nullptr;
 };
 
@@ -305,8 +309,10 @@ TEST_F(DialogTest, first_start_creates_the_files_and_shows_defaults) {
     EXPECT_EQ(Find<wxFontPickerCtrl>("ID_CAL_TITLE2_FONT")->GetSelectedFont().GetPointSize(), 24);
     auto* months = Find<wxChoice>("ID_CHOICE2");
     EXPECT_EQ(months->GetCount(), 12u);
-    EXPECT_EQ(months->GetSelection(), wxDateTime::Now().GetMonth());
-    EXPECT_EQ(Find<wxSpinCtrl>("ID_SPINCTRL1")->GetValue(), wxDateTime::Now().GetYear());
+    EXPECT_EQ(months->GetSelection(), 4) << "May";
+    EXPECT_EQ(Find<wxSpinCtrl>("ID_SPINCTRL1")->GetValue(), 2024);
+    EXPECT_EQ(Month().GetDisplayedYear(), 2024);
+    EXPECT_EQ(Month().GetDisplayedMonth(), 5);
     EXPECT_TRUE(LoadImage(resourceBase, "Deskvio.ico").IsOk());
 }
 
@@ -499,13 +505,52 @@ TEST_F(DialogTest, calendar_opacity_embedding_and_month_act_at_once) {
         EXPECT_EQ(Month().GetDisplayedMonth(), month) << year;
         EXPECT_EQ(Month().GetDisplayedDay(), 1);
     }
-    Click("ID_BUTTON1");  // "Today"
-    const wxDateTime today = wxDateTime::Today();
-    EXPECT_EQ(Find<wxSpinCtrl>("ID_SPINCTRL1")->GetValue(), today.GetYear());
-    EXPECT_EQ(Find<wxChoice>("ID_CHOICE2")->GetSelection(), today.GetMonth());
-    EXPECT_EQ(Month().GetDisplayedYear(), today.GetYear());
-    EXPECT_EQ(Month().GetDisplayedMonth(), today.GetMonth() + 1);
+    // "Today": the month of the clock as it is now, a new year since the start.
+    clock_.Set(testsupport::At(2025, 1, 1, 0, 0, 1));
+    Click("ID_BUTTON1");
+    EXPECT_EQ(Find<wxSpinCtrl>("ID_SPINCTRL1")->GetValue(), 2025);
+    EXPECT_EQ(Find<wxChoice>("ID_CHOICE2")->GetSelection(), 0);
+    EXPECT_EQ(Month().GetDisplayedYear(), 2025);
+    EXPECT_EQ(Month().GetDisplayedMonth(), 1);
     EXPECT_EQ(Month().GetDisplayedDay(), 1);
+}
+
+// The day changes while the program runs: the next background tick moves
+// the calendar to the new month, and the today mark with it.
+TEST_F(DialogTest, at_midnight_the_calendar_moves_to_the_new_month) {
+    const struct {
+        wxDateTime before, after;
+    } cases[] = {
+        {testsupport::At(2025, 1, 31, 23, 59, 59), testsupport::At(2025, 2, 1, 0, 0, 1)},
+        {testsupport::At(2024, 12, 31, 23, 59, 59), testsupport::At(2025, 1, 1, 0, 0, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.after.FormatISODate().ToStdString());
+        clock_.Set(c.before);
+        Make();
+        dialog_->ShowMainWindows(true);
+        ASSERT_EQ(Month().GetDisplayedMonth(), c.before.GetMonth() + 1);
+        ASSERT_EQ(Month().GetDisplayedYear(), c.before.GetYear());
+        // The background tick runs every 20 ms from now on.
+        dialog_->SetUpdateInterval(20);
+        clock_.Set(c.after);
+        EXPECT_TRUE(WaitFor([&] {
+            return Month().GetDisplayedYear() == c.after.GetYear() &&
+                   Month().GetDisplayedMonth() == c.after.GetMonth() + 1;
+        }, 15s));
+        EXPECT_EQ(Month().GetDisplayedDay(), 1);
+        // The first of the new month carries the mark.
+        const wxSimpleGrid& grid = *Month().GetGrid();
+        std::vector<wxString> marked;
+        for (int row = 1; row < grid.GetRowCount(); ++row)
+            for (int column = 0; column < 7; ++column)
+                if (grid.GetCellBackgroundColour(row, column).IsOk())
+                    marked.push_back(grid.GetCellText(row, column));
+        ASSERT_EQ(marked.size(), 3u);
+        EXPECT_EQ(marked[0], "1");
+        delete dialog_;
+        dialog_ = nullptr;
+    }
 }
 
 TEST_F(DialogTest, a_refused_embedding_tells_the_user_and_leaves_toggle_and_calendar_unpinned) {
