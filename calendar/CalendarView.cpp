@@ -6,6 +6,7 @@
 #include "calendar/wxRichCalendar.h"
 #include "platform/MoveDragger.h"
 #include "platform/ScreenPlacement.h"
+#include "platform/WindowRole.h"
 #include "platform/WindowTransparency.h"
 
 #include <wx/clipbrd.h>
@@ -29,6 +30,7 @@ CalendarView::CalendarView(MainController* owner) : CalendarView(owner, Clock::S
 CalendarView::CalendarView(MainController* owner, const Clock& clock) : owner_(owner) {
     Create(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
            wxBORDER_NONE | wxFRAME_TOOL_WINDOW, "wxID_ANY");
+    SetWindowRole(this, "calendar");
     // The month control and its children take this colour over.
     SetBackgroundColour(BackgroundColour());
 

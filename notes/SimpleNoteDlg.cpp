@@ -6,6 +6,7 @@
 #include "notes/NoteManager.h"
 #include "platform/MoveDragger.h"
 #include "platform/ScreenPlacement.h"
+#include "platform/WindowRole.h"
 #include "platform/WindowTransparency.h"
 
 #include <wx/bitmap.h>
@@ -43,6 +44,7 @@ SimpleNoteDlg::SimpleNoteDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos
     : saveTimer_(this) {
     Create(parent, id, wxEmptyString, pos, size,
            wxBORDER_NONE | wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR, "id");
+    SetWindowRole(this, "note");
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
 

@@ -1,6 +1,7 @@
 #include "tray/TaskBarBaloon.h"
 
 #include "core/MainController.h"
+#include "platform/WindowRole.h"
 #include "tray/BalloonPlacement.h"
 
 #include <wx/app.h>
@@ -36,6 +37,7 @@ TaskBarBaloon::TaskBarBaloon(MainController* controller, const Clock& clock)
     // The shaped-frame style is kept, but no shape is ever applied.
     Create(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
            wxBORDER_NONE | wxSTAY_ON_TOP | wxFRAME_SHAPED | wxFRAME_NO_TASKBAR, "id");
+    SetWindowRole(this, "balloon");
     SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
 
     // Alignment flags would be ignored beside wxEXPAND (and the toolkit asserts on them).
