@@ -13,6 +13,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 class BackgroundUpdate;
 class OrderlyExit;
@@ -31,6 +32,7 @@ class wxSpinCtrl;
 class wxStaticText;
 class wxTextCtrl;
 class wxToggleButton;
+class wxTopLevelWindow;
 class wxTreebook;
 
 class DeskvioDialog : public wxDialog, public MainController {
@@ -120,8 +122,9 @@ private:
     void Apply();
     /// Hides the settings and lets the background tick run again.
     void HideSettings();
-    /// Raises the settings again above windows that appeared while they are shown.
-    void KeepSettingsInFront();
+    /// Raises the settings again above each of `windows`, just shown, once
+    /// it is on the screen.
+    void KeepSettingsAbove(const std::vector<wxTopLevelWindow*>& windows);
     /// Restores the defaults: members, the note and address pages, the
     /// calendar pages (applied later) and every note window.
     void RestoreDefaults();
