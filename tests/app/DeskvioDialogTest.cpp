@@ -25,6 +25,7 @@
 #include <wx/clrpicker.h>
 #include <wx/filename.h>
 #include <wx/fontpicker.h>
+#include <wx/frame.h>
 #include <wx/radiobox.h>
 #include <wx/slider.h>
 #include <wx/socket.h>
@@ -722,6 +723,7 @@ TEST_F(DialogTest, default_renews_the_notes_at_once_and_the_calendar_only_at_app
     SimpleNoteDlg* note = Notes()[0];
     EXPECT_EQ(note->GetBackgroundColour(), wxColour(255, 255, 111));
     EXPECT_TRUE(x11probe::WaitUntilMapped(note));
+    EXPECT_TRUE(WaitFor([&] { return Above(dialog_, {note}); }, 10s)) << "the settings above the note";
     EXPECT_TRUE(WaitFor([&] { return EveryNoteHasOpacity(192); }, 10s));
     // The note and address pages show the defaults.
     EXPECT_EQ(Find<wxSlider>("ID_SLIDER_NOTES")->GetValue(), 192);
@@ -755,6 +757,67 @@ TEST_F(DialogTest, about_button_shows_the_about_box) {
     ASSERT_EQ(hook.shown.size(), 1u);
     EXPECT_EQ(hook.shown[0].caption, "About");
     EXPECT_TRUE(dialog_->IsShown());
+}
+
+// ---- The tray's commands, carried out by the dialog -------------------------
+
+TEST_F(DialogTest, delete_all_notes_asks_first_and_clears_the_store_only_on_yes) {
+    const auto rows = [] { return testsupport::RunTool("sqlite3 tessivar.db 'SELECT COUNT(*) FROM note'"); };
+    Make();
+    dialog_->ShowMainWindows(true);
+    dialog_->NewNote();
+    ASSERT_EQ(Notes().size(), 2u);
+    ASSERT_EQ(rows(), "2\n");
+
+    for (const int answer : {wxID_NO, wxID_YES}) {
+        SCOPED_TRACE(answer == wxID_YES ? "Yes" : "No");
+        ModalRecorder hook(answer);
+        dialog_->OnCommand(CTray::CommandId(TrayCommand::DeleteAllNotes));
+        ASSERT_EQ(hook.shown.size(), 1u);
+        EXPECT_TRUE(hook.shown[0].messageBox);
+        EXPECT_EQ(hook.shown[0].caption, "Delete all notes");
+        EXPECT_EQ(hook.shown[0].message, "Delete all notes! Confirm?");
+        EXPECT_EQ(hook.shown[0].style & (wxYES_NO | wxNO_DEFAULT), wxYES_NO | wxNO_DEFAULT);
+        const size_t left = answer == wxID_YES ? 0 : 2;
+        EXPECT_TRUE(WaitFor([&] { return Notes().size() == left; }));
+        EXPECT_EQ(rows(), std::to_string(left) + "\n");
+    }
+}
+
+TEST_F(DialogTest, about_from_the_tray_shows_the_about_box_alone) {
+    Make();
+    dialog_->ShowMainWindows(true);
+    ModalRecorder hook;
+    dialog_->OnCommand(CTray::CommandId(TrayCommand::About));
+    ASSERT_EQ(hook.shown.size(), 1u);
+    EXPECT_FALSE(hook.shown[0].messageBox);
+    EXPECT_EQ(hook.shown[0].caption, "About");
+    EXPECT_FALSE(dialog_->IsShown()) << "the settings stay hidden";
+}
+
+// Bringing everything to the front (the tray's left press, the settings
+// opening) raises the notes, and the calendar only when it is to be shown.
+TEST_F(DialogTest, bringing_all_to_front_leaves_a_calendar_switched_off_hidden) {
+    ASSERT_TRUE(WriteFileBytes("tessivar.ini", "[CALENDAR]\nSHOW_CALENDAR=0\n"));
+    Make();
+    dialog_->ShowMainWindows(true);
+    ASSERT_EQ(Notes().size(), 1u);
+    SimpleNoteDlg* note = Notes()[0];
+    ASSERT_TRUE(x11probe::WaitUntilMapped(note));
+    // Of the notes' kind: the window manager keeps those above plain frames.
+    auto* other = new wxFrame(nullptr, wxID_ANY, "other", note->GetPosition(), wxSize(300, 300),
+                              wxDEFAULT_FRAME_STYLE | wxFRAME_TOOL_WINDOW);
+    other->Show();
+    ASSERT_TRUE(x11probe::WaitUntilMapped(other));
+    other->Raise();
+    ASSERT_TRUE(WaitFor([&] { return Above(other, {note}); }, 10s));
+
+    Open();
+    // The settings come last, above what was raised before them.
+    EXPECT_TRUE(WaitFor([&] { return Above(note, {other}) && Above(dialog_, {note}); }, 10s));
+    EXPECT_FALSE(Calendar()->IsShown());
+    EXPECT_FALSE(x11probe::IsManaged(x11probe::XidOf(Calendar()))) << "the calendar came up";
+    other->Destroy();
 }
 
 // The settings open on the page their caller chose: the calendar's on
