@@ -441,6 +441,35 @@ TEST_F(RichCalendarMouseTest, hovering_a_day_highlights_its_three_lines_with_a_h
     EXPECT_FALSE(calendar_->GetCursor().IsOk());
 }
 
+// Custom with the lines, the hover and the title switched off: no frame
+// line anywhere, no title row, and a day under the pointer keeps its look
+// and the ordinary pointer.
+TEST_F(RichCalendarMouseTest, custom_without_lines_hover_and_title) {
+    const int belowTitle = grid_->GetPosition().y;
+    const int titleHeight = calendar_->GetTitleLeft()->GetSize().y;
+    ASSERT_GT(titleHeight, 0);
+    calendar_->SetFlag(wxRichCalendar::SHOW_LINES, false);
+    calendar_->SetFlag(wxRichCalendar::SHOW_MOUSE_HOVER, false);
+    calendar_->SetFlag(wxRichCalendar::SHOW_TITLE, false);
+    calendar_->SetStyle(wxRichCalendar::STYLE_CUSTOM);
+    frame_->GetSizer()->SetSizeHints(frame_);
+    testsupport::PumpEvents();
+
+    EXPECT_FALSE(calendar_->GetTitleLeft()->IsShown());
+    EXPECT_FALSE(calendar_->GetTitleRight()->IsShown());
+    EXPECT_LE(grid_->GetPosition().y, belowTitle - titleHeight) << "the grid moved up into the title's place";
+    for (int r = 0; r < grid_->GetRowCount(); ++r)
+        for (int c = 0; c < 7; ++c)
+            EXPECT_EQ(grid_->GetCellFlags(r, c) & wxSimpleGrid::LINES_ALL, 0) << "row " << r << " column " << c;
+
+    // With the hover on, this motion would stay with the grid; now it goes on.
+    sim_.MouseMove(ScreenPointOfCell(DayRow(2) + 1, 3));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return Received(wxEVT_MOTION, grid_); }));
+    for (int line = 0; line < wxRichCalendar::LINES_PER_DAY; ++line)
+        EXPECT_FALSE(grid_->IsCellHighlighted(DayRow(2) + line, 3));
+    EXPECT_FALSE(calendar_->GetCursor().IsOk());
+}
+
 TEST_F(RichCalendarMouseTest, presses_on_titles_and_grid_reach_the_month_control) {
     for (wxWindow* child : std::initializer_list<wxWindow*>{calendar_->GetTitleLeft(), calendar_->GetTitleRight(), grid_}) {
         const wxRect rect = child->GetScreenRect();
