@@ -84,6 +84,16 @@ SimpleNoteDlg::SimpleNoteDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos
     shortMenu_ = BuildMenu(false);
 
     text_->Bind(wxEVT_CONTEXT_MENU, &SimpleNoteDlg::OnTextContextMenu, this);
+    // The toolkit's text control performs Undo, Redo, Cut, Copy and Paste of
+    // its menu itself, but not Delete and Select All.
+    text_->Bind(wxEVT_MENU, [this](wxCommandEvent&) { text_->RemoveSelection(); }, wxID_CLEAR);
+    text_->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
+        event.Enable(text_->IsEditable() && text_->HasSelection());
+    }, wxID_CLEAR);
+    text_->Bind(wxEVT_MENU, [this](wxCommandEvent&) { text_->SelectAll(); }, wxID_SELECTALL);
+    text_->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
+        event.Enable(!text_->IsEmpty());
+    }, wxID_SELECTALL);
     Bind(wxEVT_CONTEXT_MENU, &SimpleNoteDlg::OnContextMenu, this);
     text_->Bind(wxEVT_KILL_FOCUS, &SimpleNoteDlg::OnTextKillFocus, this);
     text_->Bind(wxEVT_TEXT, &SimpleNoteDlg::OnTextChanged, this);
@@ -137,8 +147,9 @@ wxMenu* SimpleNoteDlg::BuildMenu(bool full) {
     menu->AppendCheckItem(ID_MENU_EMBED, _("Embed to desktop"));
     menu->AppendSeparator();
     if (full) {
-        // Standard ids: the text control performs these and keeps them
-        // enabled or disabled according to its state.
+        // Standard ids: the text control performs these (Delete and Select
+        // All with the handlers bound above) and keeps them enabled or
+        // disabled according to its state.
         menu->Append(wxID_UNDO, _("&Undo"));
         menu->Append(wxID_REDO, _("&Redo"));
         menu->AppendSeparator();
