@@ -7,6 +7,7 @@
 #include "calendar/wxRichCalendar.h"
 #include "calendar/wxSimpleGrid.h"
 #include "core/ResourceArchive.h"
+#include "network/CIpInfo.h"
 #include "notes/SimpleNoteDlg.h"
 #include "platform/DesktopPin.h"
 #include "tray/CTray.h"
@@ -38,6 +39,7 @@
 #include <wx/utils.h>
 
 #include <wx/app.h>
+#include <wx/arrstr.h>
 #include <wx/weakref.h>
 
 #include <array>
@@ -212,6 +214,15 @@ protected:
     testsupport::FakeClock clock_{testsupport::At(2024, 5, 17, 8, 30)};
     DeskvioDialog* dialog_ = nullptr;
 };
+
+/// The machine's Ethernet adapters that have an address, one a line:
+/// "address | physical address".
+wxString AdapterLines() {
+    wxArrayString lines;
+    for (const AdapterInfo& adapter : CIpInfo().GetAdapters())
+        if (adapter.address != "0.0.0.0") lines.Add(adapter.address + " | " + adapter.physicalAddress);
+    return wxJoin(lines, '\n', 0);
+}
 
 /// The reference Internet-IP service on loopback, on a port it picks itself,
 /// logging every request; stopped with the object.
@@ -399,10 +410,7 @@ TEST_F(DialogTest, select_page_by_title_or_the_first_page) {
 TEST_F(DialogTest, address_page_lists_one_adapter_a_line) {
     Make();
     dialog_->RefreshAddressPage();
-    const wxString text = Find<wxTextCtrl>("ID_TEXTCTRL1")->GetValue();
-    EXPECT_EQ(text.Find(" || "), wxNOT_FOUND);
-    EXPECT_FALSE(text.EndsWith("\n"));
-    EXPECT_FALSE(text.EndsWith(" "));
+    EXPECT_EQ(Find<wxTextCtrl>("ID_TEXTCTRL1")->GetValue(), AdapterLines());
     EXPECT_EQ(Find<wxTextCtrl>("ID_TEXTCTRL5")->GetValue(), "");
 }
 
@@ -434,6 +442,7 @@ TEST_F(DialogTest, update_reads_the_adapters_and_asks_the_service_for_the_intern
     Make();
     Click("ID_BUTTON2");
     EXPECT_TRUE(WaitFor([&] { return Find<wxTextCtrl>("ID_TEXTCTRL5")->GetValue() == "127.0.0.1"; }, 15s));
+    EXPECT_EQ(Find<wxTextCtrl>("ID_TEXTCTRL1")->GetValue(), AdapterLines());
     const std::string requests = service.Requests();
     EXPECT_NE(requests.find("me&you@example.org"), std::string::npos) << requests;
 }
