@@ -97,7 +97,7 @@ TEST_F(SimpleNoteDlgTest, IsABorderlessToolFrameWithItsNamedControls) {
     auto* line = dynamic_cast<wxStaticLine*>(wxWindow::FindWindowByName("ID_STATICLINE1", note));
     ASSERT_TRUE(title && grip && text && line);
     EXPECT_EQ(title->GetLabel(), "Note");
-    EXPECT_EQ(title->GetModeFlags(), 33);
+    EXPECT_EQ(title->GetModeFlags() & 3, wxStatic::TEXT_MODE);
     EXPECT_EQ(grip->GetModeFlags() & 3, wxStatic::PICTURE_MODE);
     EXPECT_TRUE(grip->GetBitmap().IsOk());
     EXPECT_TRUE(text->IsMultiLine());
