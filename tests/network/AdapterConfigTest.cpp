@@ -159,13 +159,13 @@ protected:
         return platform::CreateAdapterConfigurator(setup);
     }
 
-    // dnsmasq serving 10.77.0.50-60 behind the peer, in a namespace of its own.
+    // dnsmasq serving 10.77.0.50-59 behind the peer, in a namespace of its own.
     void StartDhcpServer() {
         const std::string ip = TESSIVAR_IP_COMMAND;
         const std::string command =
             ip + " address add 10.77.0.1/24 dev " + kPeer + " && " + ip + " link set " + kPeer + " up && " +
             "exec " TESSIVAR_DNSMASQ " --keep-in-foreground --conf-file=/dev/null --port=0 --interface=" +
-            kPeer + " --bind-interfaces --dhcp-range=10.77.0.50,10.77.0.60,255.255.255.0,1h" +
+            kPeer + " --bind-interfaces --dhcp-range=10.77.0.50,10.77.0.59,255.255.255.0,1h" +
             " --dhcp-option=option:router,10.77.0.1 --dhcp-option=option:dns-server,10.77.0.1" +
             " --dhcp-leasefile=" + File("dnsmasq.leases").utf8_string() + " --log-facility=-";
         peer_ = std::make_unique<nettest::PeerNamespace>(
@@ -200,6 +200,7 @@ protected:
                 if (log.find("done BOUND") == std::string::npos && log.find("done REBOOT") == std::string::npos)
                     return false;
                 const std::vector<std::string> addresses = Addresses();
+                // Any address of the range 10.77.0.50-59.
                 if (addresses.size() != 1 || addresses[0].rfind("10.77.0.5", 0) != 0) return false;
                 leased = addresses[0].substr(0, addresses[0].find('/'));
                 return Leases().find(" " + leased + " ") != std::string::npos;
