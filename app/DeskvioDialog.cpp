@@ -328,6 +328,10 @@ void DeskvioDialog::ShowMainWindows(bool atStartup) {
     RefreshAddressPage();
     Show();
     BringAllToFront();
+    // The raise above may reach the window manager before it has mapped the
+    // settings (shown anew after a close): they are raised once more when
+    // they are on the screen.
+    KeepSettingsAbove({this});
     // The keys start in the page list, on the page chosen for the user.
     book_->GetTreeCtrl()->SetFocus();
 }
