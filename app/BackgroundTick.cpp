@@ -20,8 +20,8 @@ bool CIpInfoTickSource::FetchInternetIP(const wxString& email, int endpoint) {
 }
 
 BackgroundTick::BackgroundTick(const TickSnapshot& snapshot, TickIpSource& ip,
-                               DayChanged dayChanged, Today today)
-    : snapshot_(snapshot), ip_(ip), dayChanged_(std::move(dayChanged)), today_(std::move(today)) {
+                               DayChanged dayChanged, const Clock& clock)
+    : snapshot_(snapshot), ip_(ip), dayChanged_(std::move(dayChanged)), clock_(clock) {
     // A deep copy: the worker must not share string data with the GUI thread.
     snapshot_.email = snapshot.email.Clone();
 }
@@ -39,7 +39,7 @@ void BackgroundTick::CheckInternetAddress() {
 }
 
 void BackgroundTick::CheckDayChange() {
-    const wxDateTime today = today_ ? today_() : wxDateTime::Today();
+    const wxDateTime today = clock_.Today();
     if (snapshot_.referenceDay.IsValid() && today.IsSameDate(snapshot_.referenceDay)) return;
     snapshot_.referenceDay = today;
     if (dayChanged_) dayChanged_(today);

@@ -3,6 +3,8 @@
 // background worker with a copy of what it needs from the main dialog.
 #pragma once
 
+#include "core/Clock.h"
+
 #include <wx/datetime.h>
 #include <wx/string.h>
 
@@ -49,14 +51,13 @@ private:
 
 class BackgroundTick {
 public:
-    /// Gives today's local date at 00:00; tests fix it.
-    using Today = std::function<wxDateTime()>;
     /// Called, on the tick's thread, with the new day when the date has changed.
     using DayChanged = std::function<void(const wxDateTime& newDay)>;
 
-    /// A tick over `snapshot` that asks `ip` and reports a new day to `dayChanged`.
+    /// A tick over `snapshot` that asks `ip` and reports a new day, as
+    /// `clock` has it, to `dayChanged`.
     BackgroundTick(const TickSnapshot& snapshot, TickIpSource& ip, DayChanged dayChanged,
-                   Today today = Today());
+                   const Clock& clock = Clock::System());
 
     /// CheckInternetAddress, then CheckDayChange.
     void Run();
@@ -74,5 +75,5 @@ private:
     TickSnapshot snapshot_;
     TickIpSource& ip_;
     DayChanged dayChanged_;
-    Today today_;
+    const Clock& clock_;
 };

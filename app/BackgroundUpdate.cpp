@@ -14,15 +14,15 @@ int EncodeDay(const wxDateTime& day) {
 
 }  // namespace
 
-BackgroundUpdate::BackgroundUpdate(wxEvtHandler* owner, CIpInfo& ipInfo)
+BackgroundUpdate::BackgroundUpdate(wxEvtHandler* owner, CIpInfo& ipInfo, const Clock& clock)
     : wxThreadHelper(wxTHREAD_JOINABLE),
       owner_(owner),
       ownSource_(std::make_unique<CIpInfoTickSource>(ipInfo)),
-      ip_(*ownSource_) {}
+      ip_(*ownSource_),
+      clock_(clock) {}
 
-BackgroundUpdate::BackgroundUpdate(wxEvtHandler* owner, TickIpSource& ip,
-                                   BackgroundTick::Today today)
-    : wxThreadHelper(wxTHREAD_JOINABLE), owner_(owner), ip_(ip), today_(std::move(today)) {}
+BackgroundUpdate::BackgroundUpdate(wxEvtHandler* owner, TickIpSource& ip, const Clock& clock)
+    : wxThreadHelper(wxTHREAD_JOINABLE), owner_(owner), ip_(ip), clock_(clock) {}
 
 BackgroundUpdate::~BackgroundUpdate() {
     // The thread object may only go once its thread has ended; the base
@@ -34,7 +34,7 @@ bool BackgroundUpdate::Start(const TickSnapshot& snapshot) {
     if (running_) return false;
     Finish();
     tick_ = std::make_unique<BackgroundTick>(
-        snapshot, ip_, [this](const wxDateTime& day) { PostDayChanged(day); }, today_);
+        snapshot, ip_, [this](const wxDateTime& day) { PostDayChanged(day); }, clock_);
     if (CreateThread(wxTHREAD_JOINABLE) != wxTHREAD_NO_ERROR) return false;
     running_ = true;
     if (GetThread()->Run() != wxTHREAD_NO_ERROR) {

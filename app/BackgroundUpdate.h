@@ -21,12 +21,11 @@ public:
     /// The one id the day-changed event carries.
     static constexpr int ID_DAYCHANGED = wxID_HIGHEST + 1;
 
-    /// A worker whose ticks use `ipInfo` and post to `owner`; both must
-    /// outlive it.
-    BackgroundUpdate(wxEvtHandler* owner, CIpInfo& ipInfo);
-    /// The same over any IP source, with `today` giving the local date.
-    BackgroundUpdate(wxEvtHandler* owner, TickIpSource& ip,
-                     BackgroundTick::Today today = BackgroundTick::Today());
+    /// A worker whose ticks use `ipInfo`, read the date from `clock` (on
+    /// the worker's thread) and post to `owner`; all three must outlive it.
+    BackgroundUpdate(wxEvtHandler* owner, CIpInfo& ipInfo, const Clock& clock = Clock::System());
+    /// The same over any IP source.
+    BackgroundUpdate(wxEvtHandler* owner, TickIpSource& ip, const Clock& clock = Clock::System());
     /// Waits for a run still in progress (its network request gives up
     /// within the client's time-out), then discards the thread.
     ~BackgroundUpdate() override;
@@ -56,7 +55,7 @@ private:
     wxEvtHandler* owner_;
     std::unique_ptr<TickIpSource> ownSource_;
     TickIpSource& ip_;
-    BackgroundTick::Today today_;
+    const Clock& clock_;
     std::unique_ptr<BackgroundTick> tick_;
     std::atomic<bool> running_{false};
     // A thread was started and not yet waited for (GUI thread only).

@@ -55,8 +55,8 @@ wxBEGIN_EVENT_TABLE(DeskvioDialog, wxDialog)
     EVT_COMMAND(BackgroundUpdate::ID_DAYCHANGED, dayChangedEvent, DeskvioDialog::OnDayChanged)
 wxEND_EVENT_TABLE()
 
-DeskvioDialog::DeskvioDialog(wxWindow* parent)
-    : exit_(std::make_unique<OrderlyExit>([this] { CloseNow(); })) {
+DeskvioDialog::DeskvioDialog(wxWindow* parent, const Clock& clock)
+    : clock_(clock), exit_(std::make_unique<OrderlyExit>([this] { CloseNow(); })) {
     // Caption only: no system menu and no close box.
     Create(parent, wxID_ANY, GetAppPaths().title, wxDefaultPosition, wxDefaultSize, wxCAPTION,
            "wxID_ANY");
@@ -79,9 +79,9 @@ DeskvioDialog::DeskvioDialog(wxWindow* parent)
         if (fd >= 0) ::close(fd);
     }
 
-    calendar_ = new CalendarView(this);
+    calendar_ = new CalendarView(this, clock_);
 
-    referenceDay_ = wxDateTime::Today();
+    referenceDay_ = clock_.Today();
 
     calendarChanged_ = true;
     LoadSettings();
@@ -96,10 +96,10 @@ DeskvioDialog::DeskvioDialog(wxWindow* parent)
     ipInfo_->SetEndpoint(1, ip_.endpoint1);
     ipInfo_->SetEndpoint(2, ip_.endpoint2);
 
-    tray_ = new CTray(this);
+    tray_ = new CTray(this, "ShortcutMenu", clock_);
 
     // The first background tick runs at once.
-    backgroundUpdate_ = new BackgroundUpdate(this, *ipInfo_);
+    backgroundUpdate_ = new BackgroundUpdate(this, *ipInfo_, clock_);
     StartBackgroundTick();
 
     updateTimer_ = new wxTimer(this);
@@ -180,9 +180,9 @@ void DeskvioDialog::EnsurePages() {
 }
 
 void DeskvioDialog::SelectCurrentMonth() {
-    const wxDateTime now = wxDateTime::Now();
-    monthChoice_->SetSelection(now.GetMonth());
-    yearSpin_->SetValue(now.GetYear());
+    const wxDateTime today = clock_.Today();
+    monthChoice_->SetSelection(today.GetMonth());
+    yearSpin_->SetValue(today.GetYear());
 }
 
 // ---- Settings -------------------------------------------------------------
@@ -359,6 +359,10 @@ void DeskvioDialog::ShowMainWindows(bool atStartup) {
     RefreshAddressPage();
     Show();
     BringAllToFront();
+    // The raise above may reach the window manager before it has mapped the
+    // settings (shown anew after a close): they are raised once more when
+    // they are on the screen.
+    KeepSettingsAbove({this});
     // The keys start in the page list, on the page chosen for the user.
     book_->GetTreeCtrl()->SetFocus();
 }
@@ -491,7 +495,7 @@ void DeskvioDialog::OnCommand(int id) {
         RequestExit();
         break;
     case TrayCommand::TimeService: {
-        Datetime timeService(nullptr);
+        Datetime timeService(nullptr, clock_);
         timeService.ShowModal();
         break;
     }

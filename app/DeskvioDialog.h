@@ -2,6 +2,7 @@
 // shown, the settings dialog.
 #pragma once
 
+#include "core/Clock.h"
 #include "core/MainController.h"
 #include "core/Settings.h"
 
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 class BackgroundUpdate;
 class OrderlyExit;
@@ -31,11 +33,15 @@ class wxSpinCtrl;
 class wxStaticText;
 class wxTextCtrl;
 class wxToggleButton;
+class wxTopLevelWindow;
 class wxTreebook;
 
 class DeskvioDialog : public wxDialog, public MainController {
 public:
-    explicit DeskvioDialog(wxWindow* parent);
+    /// Builds every tool of the program. `clock` is the time they all work
+    /// from (today's date, the day change, the Time Service) and must
+    /// outlive the dialog.
+    explicit DeskvioDialog(wxWindow* parent, const Clock& clock = Clock::System());
     ~DeskvioDialog() override;
 
     // MainController
@@ -128,8 +134,9 @@ private:
     void Apply();
     /// Hides the settings and lets the background tick run again.
     void HideSettings();
-    /// Raises the settings again above windows that appeared while they are shown.
-    void KeepSettingsInFront();
+    /// Raises the settings again above each of `windows`, just shown, once
+    /// it is on the screen.
+    void KeepSettingsAbove(const std::vector<wxTopLevelWindow*>& windows);
     /// Restores the defaults: members, the note and address pages, the
     /// calendar pages (applied later) and every note window.
     void RestoreDefaults();
@@ -161,6 +168,8 @@ private:
     /// Sets the day alarm to the coming midnight.
     void SetDayAlarm();
     void OnDayAlarm();
+
+    const Clock& clock_;
 
     // Created first, so that it sees every modal dialog of the program.
     std::unique_ptr<OrderlyExit> exit_;

@@ -6,6 +6,8 @@
 #include "calendar/CalendarView.h"
 #include "core/ResourceArchive.h"
 #include "notes/NoteManager.h"
+#include "notes/SimpleNoteDlg.h"
+#include "platform/WhenMapped.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -19,6 +21,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
+#include <wx/weakref.h>
 
 void DeskvioDialog::ConnectReactions() {
     // Every way a slider reports a move: arrows, page keys, Home and End, the
@@ -107,9 +110,7 @@ void DeskvioDialog::ShowChosenMonth() {
 }
 
 void DeskvioDialog::OnToday(wxCommandEvent&) {
-    const wxDateTime today = wxDateTime::Today();
-    yearSpin_->SetValue(today.GetYear());
-    monthChoice_->SetSelection(today.GetMonth());
+    SelectCurrentMonth();
     ShowChosenMonth();
 }
 
@@ -123,8 +124,8 @@ void DeskvioDialog::Apply() {
 
     const bool show = showCalendar_->GetValue();
     if (show && !calendar_->IsShown()) {
-        calendar_->Show();
-        KeepSettingsInFront();
+        calendar_->ShowWithoutActivating();
+        KeepSettingsAbove({calendar_});
     } else if (!show && calendar_->IsShown()) {
         calendar_->Hide();
     }
@@ -134,12 +135,16 @@ void DeskvioDialog::Apply() {
         wxLogError("%s", wxString::Format(_("The settings could not be saved: %s"), error));
 }
 
-void DeskvioDialog::KeepSettingsInFront() {
-    // A window shown just now appears on top, but the user is still in the
-    // settings. Raised once the window manager has that window's map request.
-    CallAfter([this] {
-        if (IsShown()) Raise();
-    });
+void DeskvioDialog::KeepSettingsAbove(const std::vector<wxTopLevelWindow*>& windows) {
+    // The user is still in the settings. The windows shown from here leave
+    // the focus there, but still land on top once the window manager maps
+    // them, which under load can be long after this: only then can the
+    // settings be raised above them.
+    for (wxTopLevelWindow* window : windows) {
+        CallWhenMapped(window, [settings = wxWeakRef<DeskvioDialog>(this)] {
+            if (settings && settings->IsShown()) settings->Raise();
+        });
+    }
 }
 
 void DeskvioDialog::HideSettings() {
@@ -159,8 +164,8 @@ void DeskvioDialog::RestoreDefaults() {
     // A new store reads every note again; its windows take the default look.
     delete noteStore_;
     noteStore_ = new NoteManager(*this, databasePath_);
-    noteStore_->ShowAllNotes();
-    KeepSettingsInFront();
+    noteStore_->ShowAllNotesWithoutActivating();
+    KeepSettingsAbove({noteStore_->Notes().begin(), noteStore_->Notes().end()});
 }
 
 void DeskvioDialog::SetUpdateInterval(int milliseconds) {

@@ -1,10 +1,12 @@
 #include "calendar/CalendarView.h"
 
+#include "core/Clock.h"
 #include "core/MainController.h"
 #include "core/Settings.h"
 #include "calendar/wxRichCalendar.h"
 #include "platform/MoveDragger.h"
 #include "platform/ScreenPlacement.h"
+#include "platform/WindowRole.h"
 #include "platform/WindowTransparency.h"
 
 #include <wx/clipbrd.h>
@@ -23,13 +25,16 @@ const long CalendarView::ID_MENU_SETTINGS = wxNewId();
 const long CalendarView::ID_MENU_EMBED = wxNewId();
 const long CalendarView::ID_MENU_COPY = wxNewId();
 
-CalendarView::CalendarView(MainController* owner) : owner_(owner) {
+CalendarView::CalendarView(MainController* owner) : CalendarView(owner, Clock::System()) {}
+
+CalendarView::CalendarView(MainController* owner, const Clock& clock) : owner_(owner) {
     Create(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
            wxBORDER_NONE | wxFRAME_TOOL_WINDOW, "wxID_ANY");
+    SetWindowRole(this, "calendar");
     // The month control and its children take this colour over.
     SetBackgroundColour(BackgroundColour());
 
-    calendar_ = new wxRichCalendar(this, NewControlId());
+    calendar_ = new wxRichCalendar(this, NewControlId(), clock);
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
     sizer->Add(calendar_, wxSizerFlags(1).Expand());
     SetSizer(sizer);

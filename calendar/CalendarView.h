@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class Clock;
 class MainController;
 class MoveDragger;
 class wxMenu;
@@ -24,8 +25,10 @@ public:
     static wxColour BackgroundColour() { return wxColour(254, 254, 254); }
 
     /// Builds the hidden window, its month control and its menu. `owner` is
-    /// the main controller the menu commands and the pinning go through.
+    /// the main controller the menu commands and the pinning go through;
+    /// `clock` tells the month control what today is and must outlive it.
     explicit CalendarView(MainController* owner);
+    CalendarView(MainController* owner, const Clock& clock);
     ~CalendarView() override;
 
     /// The main controller (set by the constructor; may be replaced).

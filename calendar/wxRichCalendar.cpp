@@ -1,5 +1,6 @@
 #include "calendar/wxRichCalendar.h"
 
+#include "core/Clock.h"
 #include "core/ResourceArchive.h"
 #include "calendar/ChineseLunar.h"
 #include "calendar/ParentAttributes.h"
@@ -49,14 +50,17 @@ wxFont PresetFont(int points, wxFontWeight weight) {
 
 }  // namespace
 
-wxRichCalendar::wxRichCalendar(wxWindow* parent, wxWindowID id, const wxPoint& pos,
-                               const wxSize& size) {
+wxRichCalendar::wxRichCalendar(wxWindow* parent, wxWindowID id)
+    : wxRichCalendar(parent, id, Clock::System()) {}
+
+wxRichCalendar::wxRichCalendar(wxWindow* parent, wxWindowID id, const Clock& clock)
+    : clock_(clock) {
     // Defined values before the first SetStyle: those of "Large".
     ApplyPreset(STYLE_LARGE);
     weekFullName = true;
 
     SetBackgroundStyle(wxBG_STYLE_PAINT);
-    Create(parent, id, pos, size, wxTAB_TRAVERSAL, "id");
+    Create(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "id");
 
     titleLeft_ = new wxStatic;
     titleLeft_->SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -82,7 +86,7 @@ wxRichCalendar::wxRichCalendar(wxWindow* parent, wxWindowID id, const wxPoint& p
     column->Fit(this);
     column->SetSizeHints(this);
 
-    const wxDateTime today = wxDateTime::Today();
+    const wxDateTime today = clock_.Today();
     year_ = today.GetYear();
     month_ = today.GetMonth() + 1;
     day_ = today.GetDay();
@@ -224,8 +228,9 @@ void wxRichCalendar::ShowMonth(int year, int month, int day) {
     month_ = month;
     day_ = day;
 
-    const wxDateTime now = wxDateTime::Today();
-    const int todayDay = (now.GetYear() == year && now.GetMonth() + 1 == month) ? now.GetDay() : 0;
+    const wxDateTime today = clock_.Today();
+    const int todayDay =
+        (today.GetYear() == year && today.GetMonth() + 1 == month) ? today.GetDay() : 0;
 
     // The month before and after, each with its own year.
     const int prevYear = month == 1 ? year - 1 : year;

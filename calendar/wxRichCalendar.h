@@ -8,6 +8,7 @@
 #include <wx/font.h>
 #include <wx/panel.h>
 
+class Clock;
 class wxBoxSizer;
 class wxDC;
 class wxSimpleGrid;
@@ -60,9 +61,11 @@ public:
     static constexpr int LINES_PER_DAY = 3;
 
     /// Builds the title labels, the grid and the layout; shows nothing until
-    /// the first SetStyle. The displayed date starts as today.
-    wxRichCalendar(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
-                   const wxSize& size = wxDefaultSize);
+    /// the first SetStyle. The displayed date starts as today; `clock` says
+    /// what today is, here and for the today mark, and must outlive the control.
+    wxRichCalendar(wxWindow* parent, wxWindowID id, const Clock& clock);
+    /// The same on the computer's clock.
+    wxRichCalendar(wxWindow* parent, wxWindowID id);
 
     /// Applies preset 0 ("Large") or 1 ("Small"), or 2 ("Custom": the current
     /// settings), rebuilds the grid and shows the displayed month again. A
@@ -72,7 +75,8 @@ public:
     int GetStyle() const { return style_; }
 
     /// Fills the grid with month 1-12 of `year` and lays out the children
-    /// within the current size.
+    /// within the current size. Today's three cells are marked when today
+    /// lies in that month.
     void ShowMonth(int year, int month, int day);
     int GetDisplayedYear() const { return year_; }
     int GetDisplayedMonth() const { return month_; }
@@ -145,6 +149,7 @@ private:
     void OnGridLeave(wxMouseEvent& event);
     void OnGridDoubleClick(wxMouseEvent& event);
 
+    const Clock& clock_;
     wxStatic* titleLeft_ = nullptr;
     wxStatic* titleRight_ = nullptr;
     wxSimpleGrid* grid_ = nullptr;

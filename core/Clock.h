@@ -11,6 +11,9 @@ public:
     /// The current local time, to the millisecond.
     virtual wxDateTime Now() const = 0;
 
+    /// Today's local date at 00:00.
+    wxDateTime Today() const { return Now().GetDateOnly(); }
+
     /// The computer's own clock.
     static const Clock& System();
 };

@@ -125,6 +125,11 @@ void NoteManager::ShowAllNotes() {
     for (SimpleNoteDlg* window : notes_) window->Show();
 }
 
+void NoteManager::ShowAllNotesWithoutActivating() {
+    if (!loaded_) LoadNotes();
+    for (SimpleNoteDlg* window : notes_) window->ShowWithoutActivating();
+}
+
 void NoteManager::MetLock(const char* operation) {
     if (lockReported_) return;
     lockReported_ = true;

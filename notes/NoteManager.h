@@ -40,6 +40,9 @@ public:
     /// Loads every stored note into a window unless that was done already,
     /// then shows all windows.
     void ShowAllNotes();
+    /// The same, but the windows leave the focus where it is: the window
+    /// manager then places them behind the window the user is in.
+    void ShowAllNotesWithoutActivating();
     /// Creates the table `note` with the first note; false after a database error.
     bool NewNoteDB();
     /// Loads the stored notes first if a load is waiting for the database,

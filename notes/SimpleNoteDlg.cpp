@@ -6,6 +6,7 @@
 #include "notes/NoteManager.h"
 #include "platform/MoveDragger.h"
 #include "platform/ScreenPlacement.h"
+#include "platform/WindowRole.h"
 #include "platform/WindowTransparency.h"
 
 #include <wx/bitmap.h>
@@ -43,6 +44,7 @@ SimpleNoteDlg::SimpleNoteDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos
     : saveTimer_(this) {
     Create(parent, id, wxEmptyString, pos, size,
            wxBORDER_NONE | wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR, "id");
+    SetWindowRole(this, "note");
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
 
@@ -79,20 +81,19 @@ SimpleNoteDlg::SimpleNoteDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos
     mover_->AddHandle(title_);
 
     text_->Bind(wxEVT_CONTEXT_MENU, &SimpleNoteDlg::OnTextContextMenu, this);
+    // The toolkit's text control performs Undo, Redo, Cut, Copy and Paste of
+    // its menu itself, but not Delete and Select All.
+    text_->Bind(wxEVT_MENU, [this](wxCommandEvent&) { text_->RemoveSelection(); }, wxID_CLEAR);
+    text_->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
+        event.Enable(text_->IsEditable() && text_->HasSelection());
+    }, wxID_CLEAR);
+    text_->Bind(wxEVT_MENU, [this](wxCommandEvent&) { text_->SelectAll(); }, wxID_SELECTALL);
+    text_->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
+        event.Enable(!text_->IsEmpty());
+    }, wxID_SELECTALL);
     Bind(wxEVT_CONTEXT_MENU, &SimpleNoteDlg::OnContextMenu, this);
     text_->Bind(wxEVT_KILL_FOCUS, &SimpleNoteDlg::OnTextKillFocus, this);
     text_->Bind(wxEVT_TEXT, &SimpleNoteDlg::OnTextChanged, this);
-    // The GTK text control leaves the menu's "Delete" enabled and without effect.
-    text_->Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-        long from = 0, to = 0;
-        text_->GetSelection(&from, &to);
-        if (from != to && text_->IsEditable()) text_->Remove(from, to);
-    }, wxID_CLEAR);
-    text_->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
-        long from = 0, to = 0;
-        text_->GetSelection(&from, &to);
-        event.Enable(from != to && text_->IsEditable());
-    }, wxID_CLEAR);
     Bind(wxEVT_TIMER, &SimpleNoteDlg::OnSaveTimer, this, saveTimer_.GetId());
 
     grip_->Bind(wxEVT_ENTER_WINDOW, &SimpleNoteDlg::OnGripEnter, this);
@@ -153,8 +154,9 @@ wxMenu* SimpleNoteDlg::BuildMenu(bool full) {
     menu->AppendCheckItem(ID_MENU_EMBED, _("Embed to desktop"));
     menu->AppendSeparator();
     if (full) {
-        // Standard ids: the text control performs these and keeps them
-        // enabled or disabled according to its state.
+        // Standard ids: the text control performs these (Delete and Select
+        // All with the handlers bound above) and keeps them enabled or
+        // disabled according to its state.
         menu->Append(wxID_UNDO, _("&Undo"));
         menu->Append(wxID_REDO, _("&Redo"));
         menu->AppendSeparator();

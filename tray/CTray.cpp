@@ -70,7 +70,7 @@ wxBEGIN_EVENT_TABLE(CTray, wxTaskBarIcon)
     EVT_TASKBAR_CLICK(CTray::OnRightPress)
 wxEND_EVENT_TABLE()
 
-CTray::CTray(MainController* owner, const wxString& shortcutFolder)
+CTray::CTray(MainController* owner, const wxString& shortcutFolder, const Clock& clock)
     : owner_(owner),
       shortcutFolder_(shortcutFolder),
       iconEvents_(std::make_unique<TrayIconEvents>(*this)),
@@ -82,7 +82,7 @@ CTray::CTray(MainController* owner, const wxString& shortcutFolder)
     shortcutPaths_ = ListShortcutFiles(shortcutFolder_);
 
     // 3. The balloon, hidden until the pointer rests on the icon.
-    balloon_ = new TaskBarBaloon(owner_);
+    balloon_ = new TaskBarBaloon(owner_, clock);
 
     // 4. The menu waits for the first right click; the icon for UpdateTrayIcon.
     iconEvents_->OnEmbeddedChanged([this](bool embedded) { OnEmbeddedChanged(embedded); });

@@ -5,6 +5,8 @@
 // a left press and a new note on a double click.
 #pragma once
 
+#include "core/Clock.h"
+
 #include <wx/bitmap.h>
 #include <wx/string.h>
 #include <wx/taskbar.h>
@@ -46,8 +48,10 @@ public:
     static constexpr int kEmbedGraceMs = 3000;
 
     /// Reads the shortcut folder (file list and icons) and creates the hidden
-    /// balloon; `owner` performs the commands the tray does not handle itself.
-    explicit CTray(MainController* owner, const wxString& shortcutFolder = "ShortcutMenu");
+    /// balloon, which shows the date of `clock`; `owner` performs the
+    /// commands the tray does not handle itself.
+    explicit CTray(MainController* owner, const wxString& shortcutFolder = "ShortcutMenu",
+                   const Clock& clock = Clock::System());
     ~CTray() override;
 
     /// Shows the program's icon with an empty tooltip (the image does not

@@ -1,6 +1,7 @@
 #include "tray/TaskBarBaloon.h"
 
 #include "core/MainController.h"
+#include "platform/WindowRole.h"
 #include "tray/BalloonPlacement.h"
 
 #include <wx/app.h>
@@ -31,11 +32,12 @@ wxBEGIN_EVENT_TABLE(TaskBarBaloon, wxFrame)
     EVT_TIMER(TaskBarBaloon::ID_TIMER1, TaskBarBaloon::OnWatch)
 wxEND_EVENT_TABLE()
 
-TaskBarBaloon::TaskBarBaloon(MainController* controller, Clock clock)
-    : controller_(controller), clock_(std::move(clock)) {
+TaskBarBaloon::TaskBarBaloon(MainController* controller, const Clock& clock)
+    : controller_(controller), clock_(clock) {
     // The shaped-frame style is kept, but no shape is ever applied.
     Create(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
            wxBORDER_NONE | wxSTAY_ON_TOP | wxFRAME_SHAPED | wxFRAME_NO_TASKBAR, "id");
+    SetWindowRole(this, "balloon");
     SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
 
     // Alignment flags would be ignored beside wxEXPAND (and the toolkit asserts on them).
@@ -112,8 +114,8 @@ BalloonTexts TaskBarBaloon::CurrentTexts() const {
 
 BalloonTexts TaskBarBaloon::ComposeTexts(const BalloonSettings& settings,
                                          BalloonAddressSource* addresses) const {
-    const wxDateTime now = clock_ ? clock_() : wxDateTime::Now();
-    return {BalloonTitle(wxTheApp->GetAppDisplayName()), BalloonBody(now, settings, addresses)};
+    return {BalloonTitle(wxTheApp->GetAppDisplayName()),
+            BalloonBody(clock_.Now(), settings, addresses)};
 }
 
 void TaskBarBaloon::SetBalloonTitle(const wxString& title) {

@@ -3,13 +3,12 @@
 // machine's addresses. It hides itself once the pointer has left the icon.
 #pragma once
 
+#include "core/Clock.h"
 #include "tray/BalloonText.h"
 
 #include <wx/datetime.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
-
-#include <functional>
 
 class MainController;
 class wxPanel;
@@ -17,12 +16,10 @@ class wxStaticText;
 
 class TaskBarBaloon : public wxFrame {
 public:
-    /// Gives the current local time; tests fix it.
-    using Clock = std::function<wxDateTime()>;
-
     /// A hidden balloon. `controller` supplies the settings and the IP
-    /// information at each composition; `clock` defaults to the local time.
-    explicit TaskBarBaloon(MainController* controller, Clock clock = Clock());
+    /// information at each composition; `clock` the date it shows, and must
+    /// outlive the balloon.
+    explicit TaskBarBaloon(MainController* controller, const Clock& clock = Clock::System());
     ~TaskBarBaloon() override;
 
     /// What the tray calls on every mouse movement over its icon, which is at
@@ -67,7 +64,7 @@ private:
     void ShowTexts(const BalloonTexts& texts, const wxRect& icon);
 
     MainController* controller_;
-    Clock clock_;
+    const Clock& clock_;
     wxPanel* titlePanel_ = nullptr;
     wxStaticText* titleText_ = nullptr;
     wxPanel* bodyPanel_ = nullptr;

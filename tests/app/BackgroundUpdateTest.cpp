@@ -2,6 +2,7 @@
 // is asked instead of a network.
 #include "app/BackgroundUpdate.h"
 
+#include "FakeClock.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,11 +24,9 @@
 namespace {
 
 using namespace std::chrono_literals;
+using testsupport::FakeClock;
 
-wxDateTime Day(int year, int month, int day) {
-    return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day),
-                      static_cast<wxDateTime::Month>(month - 1), year);
-}
+wxDateTime Day(int year, int month, int day) { return testsupport::At(year, month, day); }
 
 // Answers as configured and records every question in order. The answers
 // and the optional gate are set before a run; the record is read after it.
@@ -161,10 +160,9 @@ TEST(BackgroundTickTest, ReportsANewDayOnceAndTakesItAsReference) {
     TickSnapshot snapshot;
     snapshot.referenceDay = Day(2024, 12, 31);
     std::vector<wxDateTime> reported;
-    wxDateTime today = Day(2025, 1, 1);
+    FakeClock clock(testsupport::At(2025, 1, 1, 0, 0, 1));
     BackgroundTick tick(
-        snapshot, ip, [&](const wxDateTime& day) { reported.push_back(day); },
-        [&] { return today; });
+        snapshot, ip, [&](const wxDateTime& day) { reported.push_back(day); }, clock);
 
     tick.CheckDayChange();
     ASSERT_EQ(reported.size(), 1u);
@@ -174,30 +172,37 @@ TEST(BackgroundTickTest, ReportsANewDayOnceAndTakesItAsReference) {
     tick.CheckDayChange();  // still the same day
     EXPECT_EQ(reported.size(), 1u);
 
-    today = Day(2025, 1, 2);
+    clock.Set(testsupport::At(2025, 1, 2, 9, 30));
     tick.CheckDayChange();
     ASSERT_EQ(reported.size(), 2u);
     EXPECT_TRUE(reported[1].IsSameDate(Day(2025, 1, 2)));
+    EXPECT_EQ(reported[1].GetHour(), 0);
+    EXPECT_EQ(reported[1].GetMinute(), 0);
 }
 
-TEST(BackgroundTickTest, SameDayReportsNothing) {
-    CountingIpSource ip;
-    TickSnapshot snapshot;
-    snapshot.referenceDay = wxDateTime::Today();
-    int reports = 0;
-    BackgroundTick tick(snapshot, ip, [&](const wxDateTime&) { ++reports; });
-    tick.Run();
-    EXPECT_EQ(reports, 0);
-    EXPECT_TRUE(tick.ReferenceDay().IsSameDate(wxDateTime::Today()));
+TEST(BackgroundTickTest, AnyTimeOfTheSameDayReportsNothing) {
+    for (const wxDateTime& now : {testsupport::At(2024, 2, 29, 0, 0, 0), testsupport::At(2024, 2, 29, 12),
+                                  testsupport::At(2024, 2, 29, 23, 59, 59)}) {
+        SCOPED_TRACE(now.FormatISOCombined().ToStdString());
+        CountingIpSource ip;
+        TickSnapshot snapshot;
+        snapshot.referenceDay = Day(2024, 2, 29);
+        FakeClock clock(now);
+        int reports = 0;
+        BackgroundTick tick(snapshot, ip, [&](const wxDateTime&) { ++reports; }, clock);
+        tick.Run();
+        EXPECT_EQ(reports, 0);
+        EXPECT_TRUE(tick.ReferenceDay().IsSameDate(Day(2024, 2, 29)));
+    }
 }
 
 TEST(BackgroundTickTest, RunChecksTheAddressBeforeTheDay) {
     CountingIpSource ip;
     TickSnapshot snapshot;
     snapshot.referenceDay = Day(2024, 6, 20);
+    const FakeClock clock(Day(2024, 6, 21));
     BackgroundTick tick(
-        snapshot, ip, [&](const wxDateTime&) { ip.Record("DayChanged"); },
-        [] { return Day(2024, 6, 21); });
+        snapshot, ip, [&](const wxDateTime&) { ip.Record("DayChanged"); }, clock);
     tick.Run();
     EXPECT_EQ(ip.calls, (std::vector<std::string>{"AddressesUsable", "InternetIPKnown",
                                                   "FetchInternetIP", "DayChanged"}));
@@ -247,7 +252,8 @@ TEST(BackgroundUpdateTest, RunsTheTickOnAWorkerAndQueuesOneDayChangedEvent) {
         SCOPED_TRACE(c.today.FormatISODate().ToStdString());
         CountingIpSource ip;
         DayChangedSink sink;
-        BackgroundUpdate update(&sink, ip, [&] { return c.today; });
+        const FakeClock clock(c.today + wxTimeSpan::Hours(7));
+        BackgroundUpdate update(&sink, ip, clock);
 
         ASSERT_TRUE(update.Start(SnapshotFor(c.reference)));
         update.Finish();
@@ -269,7 +275,8 @@ TEST(BackgroundUpdateTest, RunsTheTickOnAWorkerAndQueuesOneDayChangedEvent) {
 TEST(BackgroundUpdateTest, SameDayQueuesNothing) {
     CountingIpSource ip;
     DayChangedSink sink;
-    BackgroundUpdate update(&sink, ip, [] { return Day(2024, 6, 21); });
+    const FakeClock clock(Day(2024, 6, 21));
+    BackgroundUpdate update(&sink, ip, clock);
     ASSERT_TRUE(update.Start(SnapshotFor(Day(2024, 6, 21))));
     update.Finish();
     DeliverQueuedEvents();
@@ -279,7 +286,8 @@ TEST(BackgroundUpdateTest, SameDayQueuesNothing) {
 TEST(BackgroundUpdateTest, EachRunWorksFromTheSnapshotItWasStartedWith) {
     CountingIpSource ip;
     DayChangedSink sink;
-    BackgroundUpdate update(&sink, ip, [] { return Day(2024, 6, 21); });
+    const FakeClock clock(Day(2024, 6, 21));
+    BackgroundUpdate update(&sink, ip, clock);
 
     ASSERT_TRUE(update.Start(SnapshotFor(Day(2024, 6, 20), "first@example.org")));
     update.Finish();
@@ -298,12 +306,13 @@ TEST(BackgroundUpdateTest, AStartDuringARunIsSkippedWithoutWaiting) {
     CountingIpSource ip;
     ip.gated = true;
     DayChangedSink sink;
-    BackgroundUpdate update(&sink, ip);
+    const FakeClock clock(Day(2024, 6, 21));
+    BackgroundUpdate update(&sink, ip, clock);
 
-    ASSERT_TRUE(update.Start(SnapshotFor(wxDateTime::Today())));
+    ASSERT_TRUE(update.Start(SnapshotFor(Day(2024, 6, 21))));
     ASSERT_TRUE(testsupport::WaitFor([&] { return ip.fetchEntered.load(); }));
     EXPECT_TRUE(update.IsRunning());
-    EXPECT_FALSE(update.Start(SnapshotFor(wxDateTime::Today())));
+    EXPECT_FALSE(update.Start(SnapshotFor(Day(2024, 6, 21))));
     EXPECT_EQ(ip.fetchCalls, 1);
 
     ip.OpenGate();
@@ -311,7 +320,7 @@ TEST(BackgroundUpdateTest, AStartDuringARunIsSkippedWithoutWaiting) {
     EXPECT_FALSE(update.IsRunning());
     EXPECT_TRUE(ip.fetchReturned);
 
-    ASSERT_TRUE(update.Start(SnapshotFor(wxDateTime::Today())));
+    ASSERT_TRUE(update.Start(SnapshotFor(Day(2024, 6, 21))));
     update.Finish();
     EXPECT_EQ(ip.fetchCalls, 2);
 }
@@ -320,7 +329,8 @@ TEST(BackgroundUpdateTest, DeletingTheWorkerEndsARunInProgressFirst) {
     CountingIpSource ip;
     ip.gated = true;
     DayChangedSink sink;
-    auto update = std::make_unique<BackgroundUpdate>(&sink, ip, [] { return Day(2024, 6, 21); });
+    const FakeClock clock(Day(2024, 6, 21));
+    auto update = std::make_unique<BackgroundUpdate>(&sink, ip, clock);
 
     ASSERT_TRUE(update->Start(SnapshotFor(Day(2024, 6, 20))));
     ASSERT_TRUE(testsupport::WaitFor([&] { return ip.fetchEntered.load(); }));

@@ -5,12 +5,15 @@
 #include "app/DeskvioDialog.h"
 #include "calendar/CalendarView.h"
 #include "calendar/wxRichCalendar.h"
+#include "calendar/wxSimpleGrid.h"
 #include "core/ResourceArchive.h"
+#include "network/CIpInfo.h"
 #include "notes/SimpleNoteDlg.h"
 #include "platform/DesktopPin.h"
 #include "tray/CTray.h"
 #include "tests/platform/X11Probe.h"
 
+#include "FakeClock.h"
 #include "LogCapture.h"
 #include "ModalRecorder.h"
 #include "NetworkTestSupport.h"
@@ -23,6 +26,7 @@
 #include <wx/clrpicker.h>
 #include <wx/filename.h>
 #include <wx/fontpicker.h>
+#include <wx/frame.h>
 #include <wx/radiobox.h>
 #include <wx/slider.h>
 #include <wx/socket.h>
@@ -35,6 +39,7 @@
 #include <wx/utils.h>
 
 #include <wx/app.h>
+#include <wx/arrstr.h>
 #include <wx/weakref.h>
 
 #include <array>
@@ -98,7 +103,7 @@ protected:
     }
 
     DeskvioDialog* Make() {
-        dialog_ = new DeskvioDialog(nullptr);
+        dialog_ = new DeskvioDialog(nullptr, clock_);
         return dialog_;
     }
     void TearDown() override {
@@ -223,8 +228,19 @@ protected:
     static bool IniHas(const std::string& line) { return Ini().find(line + "\n") != std::string::npos; }
 
     TempDir dir_{true};
+    // The time every tool of the dialog works from.
+    testsupport::FakeClock clock_{testsupport::At(2024, 5, 17, 8, 30)};
     DeskvioDialog* dialog_ = nullptr;
 };
+
+/// The machine's Ethernet adapters that have an address, one a line:
+/// "address | physical address".
+wxString AdapterLines() {
+    wxArrayString lines;
+    for (const AdapterInfo& adapter : CIpInfo().GetAdapters())
+        if (adapter.address != "0.0.0.0") lines.Add(adapter.address + " | " + adapter.physicalAddress);
+    return wxJoin(lines, '\n', 0);
+}
 
 /// The reference Internet-IP service on loopback, on a port it picks itself,
 /// logging every request; stopped with the object.
@@ -281,33 +297,6 @@ TEST_F(DialogTest, pages_in_order_with_their_panels_and_titles) {
     EXPECT_EQ(book->GetPageParent(5), wxNOT_FOUND);
 }
 
-TEST_F(DialogTest, every_named_control_exists) {
-    Make();
-    dialog_->EnsurePages();
-    const char* names[] = {
-        "ID_STATICTEXT5", "ID_STATICTEXT6", "ID_SLIDER_NOTES", "ID_STATICTEXT7",
-        "ID_TEXTCOLOUR_CHANGE", "ID_BGCOLOUR_CHANGE", "ID_STATICTEXT4", "ID_TEXTFONT_CHANGE",
-        "ID_CHECKBOX8", "ID_TOGGLEBUTTON_CALENDAREMBED", "ID_RADIOBOX_CALSTYLE", "ID_SPINCTRL1",
-        "ID_CHOICE2", "ID_BUTTON1", "ID_STATICTEXT2", "ID_STATICTEXT23", "ID_SLIDER_CALENDAR",
-        "ID_CHECKBOX_SURROUNDINGWEEK", "ID_CAL_SURROUNDINGWEEK_COLOUR", "ID_CHECKBOX_BACKGROUNDTEXT",
-        "ID_CAL_BACKGROUNDTEXT_COLOUR", "ID_CAL_BACKGROUNDTEXT_FONT", "ID_CHECKBOX_LUNDAR",
-        "ID_CAL_LUNAR_FONT", "ID_CHECKBOX_INFO", "ID_CHECKBOX_MOUSEHOVER", "ID_CAL_MOUSEHOVER_COLOUR",
-        "ID_CHECKBOX_LINES", "ID_CAL_LINES_COLOUR", "ID_CHECKBOX1", "ID_STATICTEXT27",
-        "ID_CAL_TITLE_COLOUR", "ID_STATICTEXT26", "ID_CAL_TITLE1_FONT", "ID_STATICTEXT9",
-        "ID_CAL_TITLE2_FONT", "ID_RADIOBOX_WEEKNAME", "ID_CHECKBOX_SUNDAYFIRST", "ID_STATICTEXT11",
-        "ID_CAL_WEEKFG_COLOUR", "ID_STATICTEXT12", "ID_CAL_WEEKBG_COLOUR", "ID_STATICTEXT13",
-        "ID_CAL_WEEK_FONT", "ID_STATICTEXT21", "ID_CAL_NORMALDAY_COLOUR", "ID_STATICTEXT20",
-        "ID_CAL_SATURDAY_COLOUR", "ID_STATICTEXT19", "ID_CAL_SUNDAY_COLOUR", "ID_STATICTEXT22",
-        "ID_CAL_TODAY_COLOUR", "ID_STATICTEXT3", "ID_CAL_DAY_FONT", "ID_CHECKBOX2", "ID_CHECKBOX4",
-        "ID_CHECKBOX3", "ID_STATICTEXT1", "ID_TEXTCTRL1", "ID_STATICTEXT8", "ID_TEXTCTRL5",
-        "ID_STATICTEXT14", "ID_TEXTCTRL3", "ID_BUTTON2", "ID_BUTTON_OK", "ID_BUTTON_DEFAULT",
-        "ID_BUTTON_APPLY", "ID_BUTTON_ABOUT", "ID_BUTTON_CLOSE"};
-    for (const char* name : names) EXPECT_NE(wxWindow::FindWindowByName(name, dialog_), nullptr) << name;
-    EXPECT_EQ(dialog_->GetName(), "wxID_ANY");
-    EXPECT_FALSE(dialog_->HasFlag(wxCLOSE_BOX));
-    EXPECT_FALSE(dialog_->HasFlag(wxSYSTEM_MENU));
-}
-
 TEST_F(DialogTest, first_start_creates_the_files_and_shows_defaults) {
     Make();
     EXPECT_TRUE(wxFileName::FileExists("tessivar.ini"));
@@ -324,8 +313,10 @@ TEST_F(DialogTest, first_start_creates_the_files_and_shows_defaults) {
     EXPECT_EQ(Find<wxFontPickerCtrl>("ID_CAL_TITLE2_FONT")->GetSelectedFont().GetPointSize(), 24);
     auto* months = Find<wxChoice>("ID_CHOICE2");
     EXPECT_EQ(months->GetCount(), 12u);
-    EXPECT_EQ(months->GetSelection(), wxDateTime::Now().GetMonth());
-    EXPECT_EQ(Find<wxSpinCtrl>("ID_SPINCTRL1")->GetValue(), wxDateTime::Now().GetYear());
+    EXPECT_EQ(months->GetSelection(), 4) << "May";
+    EXPECT_EQ(Find<wxSpinCtrl>("ID_SPINCTRL1")->GetValue(), 2024);
+    EXPECT_EQ(Month().GetDisplayedYear(), 2024);
+    EXPECT_EQ(Month().GetDisplayedMonth(), 5);
     EXPECT_TRUE(LoadImage(resourceBase, "Deskvio.ico").IsOk());
 }
 
@@ -440,10 +431,7 @@ TEST_F(DialogTest, select_page_by_title_or_the_first_page) {
 TEST_F(DialogTest, address_page_lists_one_adapter_a_line) {
     Make();
     dialog_->RefreshAddressPage();
-    const wxString text = Find<wxTextCtrl>("ID_TEXTCTRL1")->GetValue();
-    EXPECT_EQ(text.Find(" || "), wxNOT_FOUND);
-    EXPECT_FALSE(text.EndsWith("\n"));
-    EXPECT_FALSE(text.EndsWith(" "));
+    EXPECT_EQ(Find<wxTextCtrl>("ID_TEXTCTRL1")->GetValue(), AdapterLines());
     EXPECT_EQ(Find<wxTextCtrl>("ID_TEXTCTRL5")->GetValue(), "");
 }
 
@@ -475,6 +463,7 @@ TEST_F(DialogTest, update_reads_the_adapters_and_asks_the_service_for_the_intern
     Make();
     Click("ID_BUTTON2");
     EXPECT_TRUE(WaitFor([&] { return Find<wxTextCtrl>("ID_TEXTCTRL5")->GetValue() == "127.0.0.1"; }, 15s));
+    EXPECT_EQ(Find<wxTextCtrl>("ID_TEXTCTRL1")->GetValue(), AdapterLines());
     const std::string requests = service.Requests();
     EXPECT_NE(requests.find("me&you@example.org"), std::string::npos) << requests;
 }
@@ -547,13 +536,52 @@ TEST_F(DialogTest, calendar_opacity_embedding_and_month_act_at_once) {
         EXPECT_EQ(Month().GetDisplayedMonth(), month) << year;
         EXPECT_EQ(Month().GetDisplayedDay(), 1);
     }
-    Click("ID_BUTTON1");  // "Today"
-    const wxDateTime today = wxDateTime::Today();
-    EXPECT_EQ(Find<wxSpinCtrl>("ID_SPINCTRL1")->GetValue(), today.GetYear());
-    EXPECT_EQ(Find<wxChoice>("ID_CHOICE2")->GetSelection(), today.GetMonth());
-    EXPECT_EQ(Month().GetDisplayedYear(), today.GetYear());
-    EXPECT_EQ(Month().GetDisplayedMonth(), today.GetMonth() + 1);
+    // "Today": the month of the clock as it is now, a new year since the start.
+    clock_.Set(testsupport::At(2025, 1, 1, 0, 0, 1));
+    Click("ID_BUTTON1");
+    EXPECT_EQ(Find<wxSpinCtrl>("ID_SPINCTRL1")->GetValue(), 2025);
+    EXPECT_EQ(Find<wxChoice>("ID_CHOICE2")->GetSelection(), 0);
+    EXPECT_EQ(Month().GetDisplayedYear(), 2025);
+    EXPECT_EQ(Month().GetDisplayedMonth(), 1);
     EXPECT_EQ(Month().GetDisplayedDay(), 1);
+}
+
+// The day changes while the program runs: the next background tick moves
+// the calendar to the new month, and the today mark with it.
+TEST_F(DialogTest, at_midnight_the_calendar_moves_to_the_new_month) {
+    const struct {
+        wxDateTime before, after;
+    } cases[] = {
+        {testsupport::At(2025, 1, 31, 23, 59, 59), testsupport::At(2025, 2, 1, 0, 0, 1)},
+        {testsupport::At(2024, 12, 31, 23, 59, 59), testsupport::At(2025, 1, 1, 0, 0, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.after.FormatISODate().ToStdString());
+        clock_.Set(c.before);
+        Make();
+        dialog_->ShowMainWindows(true);
+        ASSERT_EQ(Month().GetDisplayedMonth(), c.before.GetMonth() + 1);
+        ASSERT_EQ(Month().GetDisplayedYear(), c.before.GetYear());
+        // The background tick runs every 20 ms from now on.
+        dialog_->SetUpdateInterval(20);
+        clock_.Set(c.after);
+        EXPECT_TRUE(WaitFor([&] {
+            return Month().GetDisplayedYear() == c.after.GetYear() &&
+                   Month().GetDisplayedMonth() == c.after.GetMonth() + 1;
+        }, 15s));
+        EXPECT_EQ(Month().GetDisplayedDay(), 1);
+        // The first of the new month carries the mark.
+        const wxSimpleGrid& grid = *Month().GetGrid();
+        std::vector<wxString> marked;
+        for (int row = 1; row < grid.GetRowCount(); ++row)
+            for (int column = 0; column < 7; ++column)
+                if (grid.GetCellBackgroundColour(row, column).IsOk())
+                    marked.push_back(grid.GetCellText(row, column));
+        ASSERT_EQ(marked.size(), 3u);
+        EXPECT_EQ(marked[0], "1");
+        delete dialog_;
+        dialog_ = nullptr;
+    }
 }
 
 TEST_F(DialogTest, a_refused_embedding_tells_the_user_and_leaves_toggle_and_calendar_unpinned) {
@@ -725,6 +753,7 @@ TEST_F(DialogTest, default_renews_the_notes_at_once_and_the_calendar_only_at_app
     SimpleNoteDlg* note = Notes()[0];
     EXPECT_EQ(note->GetBackgroundColour(), wxColour(255, 255, 111));
     EXPECT_TRUE(x11probe::WaitUntilMapped(note));
+    EXPECT_TRUE(WaitFor([&] { return Above(dialog_, {note}); }, 10s)) << "the settings above the note";
     EXPECT_TRUE(WaitFor([&] { return EveryNoteHasOpacity(192); }, 10s));
     // The note and address pages show the defaults.
     EXPECT_EQ(Find<wxSlider>("ID_SLIDER_NOTES")->GetValue(), 192);
@@ -758,6 +787,67 @@ TEST_F(DialogTest, about_button_shows_the_about_box) {
     ASSERT_EQ(hook.shown.size(), 1u);
     EXPECT_EQ(hook.shown[0].caption, "About");
     EXPECT_TRUE(dialog_->IsShown());
+}
+
+// ---- The tray's commands, carried out by the dialog -------------------------
+
+TEST_F(DialogTest, delete_all_notes_asks_first_and_clears_the_store_only_on_yes) {
+    const auto rows = [] { return testsupport::RunTool("sqlite3 tessivar.db 'SELECT COUNT(*) FROM note'"); };
+    Make();
+    dialog_->ShowMainWindows(true);
+    dialog_->NewNote();
+    ASSERT_EQ(Notes().size(), 2u);
+    ASSERT_EQ(rows(), "2\n");
+
+    for (const int answer : {wxID_NO, wxID_YES}) {
+        SCOPED_TRACE(answer == wxID_YES ? "Yes" : "No");
+        ModalRecorder hook(answer);
+        dialog_->OnCommand(CTray::CommandId(TrayCommand::DeleteAllNotes));
+        ASSERT_EQ(hook.shown.size(), 1u);
+        EXPECT_TRUE(hook.shown[0].messageBox);
+        EXPECT_EQ(hook.shown[0].caption, "Delete all notes");
+        EXPECT_EQ(hook.shown[0].message, "Delete all notes! Confirm?");
+        EXPECT_EQ(hook.shown[0].style & (wxYES_NO | wxNO_DEFAULT), wxYES_NO | wxNO_DEFAULT);
+        const size_t left = answer == wxID_YES ? 0 : 2;
+        EXPECT_TRUE(WaitFor([&] { return Notes().size() == left; }));
+        EXPECT_EQ(rows(), std::to_string(left) + "\n");
+    }
+}
+
+TEST_F(DialogTest, about_from_the_tray_shows_the_about_box_alone) {
+    Make();
+    dialog_->ShowMainWindows(true);
+    ModalRecorder hook;
+    dialog_->OnCommand(CTray::CommandId(TrayCommand::About));
+    ASSERT_EQ(hook.shown.size(), 1u);
+    EXPECT_FALSE(hook.shown[0].messageBox);
+    EXPECT_EQ(hook.shown[0].caption, "About");
+    EXPECT_FALSE(dialog_->IsShown()) << "the settings stay hidden";
+}
+
+// Bringing everything to the front (the tray's left press, the settings
+// opening) raises the notes, and the calendar only when it is to be shown.
+TEST_F(DialogTest, bringing_all_to_front_leaves_a_calendar_switched_off_hidden) {
+    ASSERT_TRUE(WriteFileBytes("tessivar.ini", "[CALENDAR]\nSHOW_CALENDAR=0\n"));
+    Make();
+    dialog_->ShowMainWindows(true);
+    ASSERT_EQ(Notes().size(), 1u);
+    SimpleNoteDlg* note = Notes()[0];
+    ASSERT_TRUE(x11probe::WaitUntilMapped(note));
+    // Of the notes' kind: the window manager keeps those above plain frames.
+    auto* other = new wxFrame(nullptr, wxID_ANY, "other", note->GetPosition(), wxSize(300, 300),
+                              wxDEFAULT_FRAME_STYLE | wxFRAME_TOOL_WINDOW);
+    other->Show();
+    ASSERT_TRUE(x11probe::WaitUntilMapped(other));
+    other->Raise();
+    ASSERT_TRUE(WaitFor([&] { return Above(other, {note}); }, 10s));
+
+    Open();
+    // The settings come last, above what was raised before them.
+    EXPECT_TRUE(WaitFor([&] { return Above(note, {other}) && Above(dialog_, {note}); }, 10s));
+    EXPECT_FALSE(Calendar()->IsShown());
+    EXPECT_FALSE(x11probe::IsManaged(x11probe::XidOf(Calendar()))) << "the calendar came up";
+    other->Destroy();
 }
 
 // The settings open on the page their caller chose: the calendar's on

@@ -7,6 +7,7 @@
 #include "calendar/wxStatic.h"
 
 #include "ChineseLocale.h"
+#include "FakeClock.h"
 #include "ModalRecorder.h"
 #include "PixelProbe.h"
 #include "TestSupport.h"
@@ -36,7 +37,7 @@ protected:
         frame_ = new wxFrame(nullptr, wxID_ANY, wxEmptyString, wxPoint(100, 100), wxDefaultSize,
                              wxBORDER_NONE);
         frame_->SetBackgroundColour(kWindowBackground);
-        calendar_ = new wxRichCalendar(frame_, wxID_ANY);
+        calendar_ = new wxRichCalendar(frame_, wxID_ANY, clock_);
         auto* sizer = new wxBoxSizer(wxHORIZONTAL);
         sizer->Add(calendar_, wxSizerFlags(1).Expand());
         frame_->SetSizer(sizer);
@@ -86,6 +87,17 @@ protected:
         return names;
     }
 
+    /// The cells filled with a background colour, row by row.
+    std::vector<std::pair<int, int>> MarkedCells() const {
+        std::vector<std::pair<int, int>> marked;
+        for (int r = 1; r < grid_->GetRowCount(); ++r)
+            for (int c = 0; c < 7; ++c)
+                if (grid_->GetCellBackgroundColour(r, c).IsOk()) marked.emplace_back(r, c);
+        return marked;
+    }
+
+    // Today, as the month control sees it.
+    testsupport::FakeClock clock_{testsupport::At(2024, 5, 17, 8, 30)};
     wxFrame* frame_ = nullptr;
     wxRichCalendar* calendar_ = nullptr;
     wxSimpleGrid* grid_ = nullptr;
@@ -166,39 +178,70 @@ TEST_F(RichCalendarTest, copy_text_with_the_title_hidden) {
         "                     \n"))) << text;
 }
 
+TEST_F(RichCalendarTest, starts_on_the_month_of_today) {
+    calendar_->SetStyle(wxRichCalendar::STYLE_LARGE);
+    EXPECT_EQ(calendar_->GetDisplayedYear(), 2024);
+    EXPECT_EQ(calendar_->GetDisplayedMonth(), 5);
+    EXPECT_EQ(calendar_->GetTitleLeft()->GetLabel(), U("五月"));
+    const std::vector<std::pair<int, int>> marked = MarkedCells();
+    ASSERT_EQ(marked.size(), 3u);
+    EXPECT_EQ(grid_->GetCellText(marked[0].first, marked[0].second), "17");
+}
+
+// Near the ends of months, where today may also stand among the grey days
+// of the month before or after: only the month that holds today marks it,
+// on the three lines of that day.
 TEST_F(RichCalendarTest, today_is_marked_only_in_its_own_month) {
     ApplyCustom(true, true);
-    wxDateTime today;
-    for (int attempt = 0; attempt < 3; ++attempt) {  // a run across midnight tries again
-        today = wxDateTime::Today();
-        calendar_->ShowMonth(today.GetYear(), today.GetMonth() + 1, 1);
-        if (wxDateTime::Today() == today)
-            break;
-    }
-    std::vector<std::pair<int, int>> marked;
-    for (int r = 1; r < grid_->GetRowCount(); ++r)
-        for (int c = 0; c < 7; ++c)
-            if (grid_->GetCellBackgroundColour(r, c).IsOk()) {
-                EXPECT_EQ(grid_->GetCellBackgroundColour(r, c), calendar_->todayColour);
-                marked.emplace_back(r, c);
+    const struct {
+        wxDateTime now;
+        int year, month;
+        int marked;  // the day of the month marked; 0: none
+    } cases[] = {
+        {testsupport::At(2025, 1, 31, 23, 59, 59), 2025, 1, 31},
+        {testsupport::At(2025, 1, 31, 23, 59, 59), 2025, 2, 0},  // 31 January among February's grey days
+        {testsupport::At(2025, 2, 1, 0, 0, 0), 2025, 2, 1},
+        {testsupport::At(2025, 2, 1, 0, 0, 0), 2025, 1, 0},  // 1 February after January
+        {testsupport::At(2024, 2, 29, 12), 2024, 2, 29},
+        {testsupport::At(2024, 2, 29, 12), 2024, 3, 0},
+        {testsupport::At(2025, 3, 1, 8), 2025, 2, 0},
+        {testsupport::At(2024, 12, 31, 23, 59, 59), 2024, 12, 31},
+        {testsupport::At(2024, 12, 31, 23, 59, 59), 2025, 1, 0},
+        {testsupport::At(2025, 1, 1, 0, 0, 0), 2024, 12, 0},
+        {testsupport::At(2025, 1, 1, 0, 0, 0), 2025, 1, 1},
+        {testsupport::At(2025, 1, 1, 0, 0, 0), 2026, 1, 0},  // the same month of another year
+    };
+    // Where today's date stands among the grey days.
+    const auto greyCell = [this](int day) {
+        for (int w = 0; w < 6; ++w)
+            for (int col = 0; col < 7; ++col)
+                if (grid_->GetCellText(DayRow(w), col) == wxString::Format("%d", day) &&
+                    grid_->GetCellTextColour(DayRow(w), col) == calendar_->surroundingWeekColour)
+                    return true;
+        return false;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.now.FormatISOCombined().ToStdString() + " showing " + std::to_string(c.year) +
+                     "-" + std::to_string(c.month));
+        clock_.Set(c.now);
+        calendar_->ShowMonth(c.year, c.month, 1);
+        const std::vector<std::pair<int, int>> marked = MarkedCells();
+        if (c.marked == 0) {
+            EXPECT_TRUE(marked.empty());
+            if (c.year == c.now.GetYear() || c.month != c.now.GetMonth() + 1) {
+                EXPECT_TRUE(greyCell(c.now.GetDay())) << "today is shown, greyed";
             }
-    ASSERT_EQ(marked.size(), 3u);
-    const int first = marked[0].first;
-    EXPECT_EQ((first - 1) % 3, 0);
-    EXPECT_EQ(grid_->GetCellText(first, marked[0].second), wxString::Format("%d", today.GetDay()));
-    EXPECT_NE(grid_->GetCellTextColour(first, marked[0].second), calendar_->surroundingWeekColour);
-    for (int i = 1; i < 3; ++i)
-        EXPECT_EQ(marked[i], std::make_pair(first + i, marked[0].second));
-
-    // The neighbouring months may show today among their grey days, never marked.
-    const wxDateTime before = today - wxDateSpan::Month();
-    const wxDateTime after = today + wxDateSpan::Month();
-    for (const wxDateTime& other : {before, after}) {
-        calendar_->ShowMonth(other.GetYear(), other.GetMonth() + 1, 1);
-        for (int r = 1; r < grid_->GetRowCount(); ++r)
-            for (int c = 0; c < 7; ++c)
-                EXPECT_FALSE(grid_->GetCellBackgroundColour(r, c).IsOk())
-                    << other.FormatISODate() << " row " << r << " column " << c;
+            continue;
+        }
+        ASSERT_EQ(marked.size(), 3u);
+        const auto [row, column] = marked[0];
+        EXPECT_EQ((row - 1) % wxRichCalendar::LINES_PER_DAY, 0) << "from the day number line";
+        EXPECT_EQ(marked[1], std::make_pair(row + 1, column));
+        EXPECT_EQ(marked[2], std::make_pair(row + 2, column));
+        EXPECT_EQ(grid_->GetCellText(row, column), wxString::Format("%d", c.marked));
+        EXPECT_NE(grid_->GetCellTextColour(row, column), calendar_->surroundingWeekColour);
+        for (const auto& [r, cl] : marked)
+            EXPECT_EQ(grid_->GetCellBackgroundColour(r, cl), calendar_->todayColour);
     }
 }
 
@@ -395,6 +438,35 @@ TEST_F(RichCalendarMouseTest, hovering_a_day_highlights_its_three_lines_with_a_h
     // Leaving the grid clears it too.
     sim_.MouseMove(calendar_->GetTitleLeft()->GetScreenRect().GetPosition() + wxPoint(2, 2));
     EXPECT_TRUE(testsupport::WaitFor([&] { return !grid_->IsCellHighlighted(DayRow(4), 5); }));
+    EXPECT_FALSE(calendar_->GetCursor().IsOk());
+}
+
+// Custom with the lines, the hover and the title switched off: no frame
+// line anywhere, no title row, and a day under the pointer keeps its look
+// and the ordinary pointer.
+TEST_F(RichCalendarMouseTest, custom_without_lines_hover_and_title) {
+    const int belowTitle = grid_->GetPosition().y;
+    const int titleHeight = calendar_->GetTitleLeft()->GetSize().y;
+    ASSERT_GT(titleHeight, 0);
+    calendar_->SetFlag(wxRichCalendar::SHOW_LINES, false);
+    calendar_->SetFlag(wxRichCalendar::SHOW_MOUSE_HOVER, false);
+    calendar_->SetFlag(wxRichCalendar::SHOW_TITLE, false);
+    calendar_->SetStyle(wxRichCalendar::STYLE_CUSTOM);
+    frame_->GetSizer()->SetSizeHints(frame_);
+    testsupport::PumpEvents();
+
+    EXPECT_FALSE(calendar_->GetTitleLeft()->IsShown());
+    EXPECT_FALSE(calendar_->GetTitleRight()->IsShown());
+    EXPECT_LE(grid_->GetPosition().y, belowTitle - titleHeight) << "the grid moved up into the title's place";
+    for (int r = 0; r < grid_->GetRowCount(); ++r)
+        for (int c = 0; c < 7; ++c)
+            EXPECT_EQ(grid_->GetCellFlags(r, c) & wxSimpleGrid::LINES_ALL, 0) << "row " << r << " column " << c;
+
+    // With the hover on, this motion would stay with the grid; now it goes on.
+    sim_.MouseMove(ScreenPointOfCell(DayRow(2) + 1, 3));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return Received(wxEVT_MOTION, grid_); }));
+    for (int line = 0; line < wxRichCalendar::LINES_PER_DAY; ++line)
+        EXPECT_FALSE(grid_->IsCellHighlighted(DayRow(2) + line, 3));
     EXPECT_FALSE(calendar_->GetCursor().IsOk());
 }
 

@@ -9,8 +9,8 @@ import stat
 import tempfile
 
 import harness
-from harness import BUILD, ProgramTest, run, wait_for, window_name, xdotool
-from test_balloon import tray_icon, viewable_windows
+from harness import (BUILD, ProgramTest, choose_in_menu, open_tray_menu, run, startup_windows,
+                     viewable_windows, wait_for, window_name, xdotool)
 
 
 class DesktopFolders:
@@ -41,18 +41,16 @@ class DesktopFolders:
         return os.path.exists(self.report) and open(self.report).read()
 
 
-def choose_from_tray(p, keys):
-    """Right click on the program's tray icon, then `keys` in its menu."""
-    icon, (ix, iy, iw, ih) = wait_for(lambda: tray_icon(p.proc.pid), 15,
-                                      what="the tray icon in the notification area")
-    shown = set(viewable_windows(p.proc.pid))
-    xdotool("mousemove", ix + iw // 2, iy + ih // 2, "click", 3)
-    wait_for(lambda: set(viewable_windows(p.proc.pid)) - shown, 10, what="the tray menu")
-    xdotool("key", *keys)
+def choose_from_tray(p, start, *moves):
+    """Right click on the program's tray icon once its first note is up, then
+    the entry that `start` and `moves` select (see harness.choose_in_menu)."""
+    startup_windows(p, calendar=False)
+    open_tray_menu(p)
+    choose_in_menu(p, start, *moves)
 
 
 # "Help": the third entry from the end of the tray menu.
-HELP = ["Up", "Up", "Up", "Return"]
+HELP = ("End", "Up", "Up")
 
 
 class Help(ProgramTest):
@@ -74,7 +72,7 @@ class Help(ProgramTest):
         return prefix
 
     def choose_help(self, p):
-        choose_from_tray(p, HELP)
+        choose_from_tray(p, *HELP)
 
     def opened(self):
         return self.desktop.opened()
@@ -96,7 +94,7 @@ class Help(ProgramTest):
                 p.start()
                 self.assertFalse(os.path.exists(p.path("tessivar.html")))
                 self.choose_help(p)
-                self.assertEqual(wait_for(self.opened, 10, what="the help document to open"),
+                self.assertEqual(wait_for(self.opened, what="the help document to open"),
                                  document)
                 self.assertEqual(p.stop(), 0)
 
@@ -110,10 +108,10 @@ class Help(ProgramTest):
         before = set(viewable_windows(p.proc.pid))
         self.choose_help(p)
         error = wait_for(lambda: [w for w in set(viewable_windows(p.proc.pid)) - before
-                                  if "Error" in window_name(w)], 10, what="an error message")
+                                  if "Error" in window_name(w)], what="an error message")
         self.assertFalse(self.opened(), "something was opened")
         xdotool("windowactivate", "--sync", error[0], "key", "Return")
-        wait_for(lambda: not [w for w in error if w in viewable_windows(p.proc.pid)], 10,
+        wait_for(lambda: not [w for w in error if w in viewable_windows(p.proc.pid)],
                  what="the message to close")
         self.assertEqual(p.stop(), 0)
 

@@ -138,11 +138,11 @@ class Install(ProgramTest):
         self.assertFalse(os.path.exists(p.path("tessivar.ini")))
 
         # Its help document and its Chinese texts, both from the prefix.
-        choose_from_tray(p, HELP)
-        self.assertEqual(wait_for(self.desktop.opened, 10, what="the help document to open"),
+        choose_from_tray(p, *HELP)
+        self.assertEqual(wait_for(self.desktop.opened, what="the help document to open"),
                          self.installed(DOCUMENT))
-        choose_from_tray(p, ["Down", "Return"])
-        wait_for(lambda: [w for w in p.windows() if window_name(w) == "Tessivar 桌面助手"], 10,
+        choose_from_tray(p, "Home")  # "Settings"
+        wait_for(lambda: [w for w in p.windows() if window_name(w) == "Tessivar 桌面助手"],
                  what="the settings dialog with its Chinese title")
         self.assertEqual(p.stop(), 0)
         with open(os.path.join(self.data, "tessivar.ini")) as f:

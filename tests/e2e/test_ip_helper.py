@@ -4,8 +4,8 @@ folder; closing it leaves the program running. Nothing is applied."""
 import os
 
 import harness
-from harness import ProgramTest, wait_for, window_name, xdotool
-from test_balloon import tray_icon, viewable_windows
+from harness import (ProgramTest, choose_in_menu, open_tray_menu, startup_windows,
+                     viewable_windows, wait_for, window_name, xdotool)
 
 TITLE = "Lumatrel IP 切换"  # "Lumatrel" in the Chinese catalogue
 
@@ -16,19 +16,13 @@ class IpHelper(ProgramTest):
         with open(p.path("tessivar.ini"), "w") as f:
             f.write("[CALENDAR]\nSHOW_CALENDAR=0\n")
         p.start()
-        icon, (ix, iy, iw, ih) = wait_for(lambda: tray_icon(p.proc.pid), 15,
-                                          what="the tray icon in the notification area")
-
-        shown = set(viewable_windows(p.proc.pid))
-        xdotool("mousemove", "--sync", ix + iw // 2, iy + ih // 2)
-        xdotool("click", 3)
-        wait_for(lambda: set(viewable_windows(p.proc.pid)) - shown, 10, what="the tray menu")
+        startup_windows(p, calendar=False)
+        open_tray_menu(p)
         # From the bottom: Exit, About, Help, IP Helper.
-        xdotool("key", "Up", "Up", "Up", "Up", "Return")
+        choose_in_menu(p, "End", "Up", "Up", "Up")
 
-        dialog = wait_for(lambda: [w for w in viewable_windows(p.proc.pid) if window_name(w) == TITLE],
-                          10, what="the IP changer window")[0]
-        profiles = wait_for(lambda: os.path.exists(p.path("brannoc.ini")) and p.read("brannoc.ini"), 10,
+        dialog = wait_for(lambda: [w for w in viewable_windows(p.proc.pid) if window_name(w) == TITLE], what="the IP changer window")[0]
+        profiles = wait_for(lambda: os.path.exists(p.path("brannoc.ini")) and p.read("brannoc.ini"),
                             what="the profile file")
         self.assertTrue(profiles.startswith("[DEFAULT]\nADAPTER_DESC="), profiles)
         self.assertIn("\nDHCP_IP=1\nDHCP_DNS=1\n", profiles)
@@ -38,7 +32,7 @@ class IpHelper(ProgramTest):
         # Escape ends the modal run as the close box does; the program stays.
         xdotool("windowactivate", "--sync", dialog)
         xdotool("key", "Escape")
-        wait_for(lambda: dialog not in viewable_windows(p.proc.pid), 10, what="the IP changer to close")
+        wait_for(lambda: dialog not in viewable_windows(p.proc.pid), what="the IP changer to close")
         self.assertTrue(p.running())
         self.assertEqual(p.stop(), 0)
         self.assertEqual(profiles, p.read("brannoc.ini"), "closing writes nothing")

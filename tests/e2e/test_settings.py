@@ -7,10 +7,10 @@ import signal
 import subprocess
 
 import harness
-from harness import ProgramTest, run, sqlite, wait_for, xdotool, xprop
-from test_balloon import tray_icon
-from test_calendar import calendar_window, menu_open, settings
-from test_notes import make_database, note_at
+from harness import (ProgramTest, active_window, calendar_window, choose_in_menu, note_at,
+                     open_context_menu, open_tray_menu, run, settings, settings_dialog, sqlite,
+                     startup_windows, wait_for, xdotool, xprop)
+from test_notes import make_database
 
 NOTE_YELLOW = (255, 255, 111)     # the note background colour picker
 HOVER_BLUE = (0, 0, 255)          # the calendar's mouse hover colour picker
@@ -27,17 +27,6 @@ def stacking():
     """Every managed window from the bottom to the top."""
     value = run("xprop", "-root", "_NET_CLIENT_LIST_STACKING").split("#", 1)[1]
     return [int(w, 16) for w in value.replace(",", " ").split()]
-
-
-def active_window():
-    value = run("xprop", "-root", "_NET_ACTIVE_WINDOW").split("#", 1)[-1].split(",")[0].strip()
-    return int(value, 16) if value.startswith("0x") else None
-
-
-def settings_dialog(p):
-    """The settings dialog while it is shown: the program's dialog window."""
-    found = [w for w in p.windows() if "_NET_WM_WINDOW_TYPE_DIALOG" in xprop(w, "_NET_WM_WINDOW_TYPE")]
-    return found[0] if found else None
 
 
 def colours(wid):
@@ -73,20 +62,16 @@ def on_top_with_focus(p, dialog):
 
 def open_from_menu(p, wid, spot=0):
     """Right-clicks a window of the program and picks its first entry, "Settings"."""
-    x, y, w, h = harness.geometry(wid)
-    wait_for(lambda: not menu_open(p), 10, what="no menu to be open")
-    xdotool("mousemove", "--sync", x + w // 2 + 10 * spot, y + h // 2 + 10 * spot)
-    xdotool("click", "3")
-    wait_for(lambda: menu_open(p), 10, what="the context menu")
-    xdotool("key", "Down", "Return")
-    return wait_for(lambda: settings_dialog(p), 10, what="the settings dialog")
+    open_context_menu(p, wid, spot)
+    choose_in_menu(p, "Home")
+    return wait_for(lambda: settings_dialog(p), what="the settings dialog")
 
 
 def press_close(p, dialog):
     """"Close" is the last control: one step back from the page list, where
     the keys start when the dialog opens."""
     xdotool("key", "shift+Tab", "Return")
-    wait_for(lambda: dialog not in p.windows(), 10, what="the settings dialog to go")
+    wait_for(lambda: dialog not in p.windows(), what="the settings dialog to go")
 
 
 def opacity(wid):
@@ -102,36 +87,32 @@ class Settings(ProgramTest):
         p = self.program()
         make_database(p, [(60, 60, 240, 200, "a note")])
         p.start()
-        note = note_at(p, 60, 60, 240, 200)
-        calendar = calendar_window(p)
+        calendar, (note,) = startup_windows(p, [(60, 60, 240, 200)])
 
         # A note's "Settings" opens the Note page; the calendar's the Calendar page.
         for window, page, spot in ((note, "Note", 0), (calendar, "Calendar", 1)):
             dialog = open_from_menu(p, window, spot)
-            wait_for(lambda: on_top_with_focus(p, dialog), 10,
+            wait_for(lambda: on_top_with_focus(p, dialog),
                      what=f"the dialog opened from the {page} page on top with the focus")
-            wait_for(lambda: shows_page(dialog, page), 10, what=f"the {page} page")
+            wait_for(lambda: shows_page(dialog, page), what=f"the {page} page")
             press_close(p, dialog)
             self.assertTrue(p.running())
 
         # The tray's "Settings" keeps the page the user saw last.
-        _, (ix, iy, iw, ih) = wait_for(lambda: tray_icon(p.proc.pid), 15, what="the tray icon")
-        xdotool("mousemove", "--sync", ix + iw // 2, iy + ih // 2)
-        xdotool("click", "3")
-        wait_for(lambda: menu_open(p), 10, what="the tray menu")
-        xdotool("key", "Down", "Return")
-        dialog = wait_for(lambda: settings_dialog(p), 10, what="the settings dialog")
-        wait_for(lambda: on_top_with_focus(p, dialog), 10, what="the dialog on top with the focus")
-        wait_for(lambda: shows_page(dialog, "Calendar"), 10, what="the Calendar page again")
+        open_tray_menu(p)
+        choose_in_menu(p, "Home")
+        dialog = wait_for(lambda: settings_dialog(p), what="the settings dialog")
+        wait_for(lambda: on_top_with_focus(p, dialog), what="the dialog on top with the focus")
+        wait_for(lambda: shows_page(dialog, "Calendar"), what="the Calendar page again")
 
         # The window manager's close box (Alt+F4 in openbox) acts as "Close".
         xdotool("key", "alt+F4")
-        wait_for(lambda: dialog not in p.windows(), 10, what="the settings dialog to go")
+        wait_for(lambda: dialog not in p.windows(), what="the settings dialog to go")
         self.assertTrue(p.running(), "the close box ended the program")
         note_at(p, 60, 60, 240, 200)
         # Still there, and it opens again.
         dialog = open_from_menu(p, calendar, 2)
-        wait_for(lambda: on_top_with_focus(p, dialog), 10, what="the dialog on top again")
+        wait_for(lambda: on_top_with_focus(p, dialog), what="the dialog on top again")
         self.assertEqual(p.stop(), 0)
 
     def test_the_note_opacity_slider_changes_every_note_at_once(self):
@@ -141,19 +122,20 @@ class Settings(ProgramTest):
         make_database(p, [(60, 60, 240, 200, "first"), (420, 60, 240, 200, "second"),
                           (60, 400, 240, 200, "third")])
         p.start()
-        notes = [note_at(p, x, y, 240, 200) for x, y in ((60, 60), (420, 60), (60, 400))]
-        wait_for(lambda: all(opacity(n) == 192 for n in notes), 10, what="the notes at opacity 192")
+        _, notes = startup_windows(p, [(x, y, 240, 200) for x, y in ((60, 60), (420, 60), (60, 400))],
+                                   calendar=False)
+        wait_for(lambda: all(opacity(n) == 192 for n in notes), what="the notes at opacity 192")
 
         dialog = open_from_menu(p, notes[1])
-        wait_for(lambda: on_top_with_focus(p, dialog), 10, what="the dialog on top with the focus")
+        wait_for(lambda: on_top_with_focus(p, dialog), what="the dialog on top with the focus")
         # From the page list to the slider, then three steps down.
         xdotool("key", "Tab", "Left", "Left", "Left")
-        wait_for(lambda: [opacity(n) for n in notes] == [189] * 3, 10,
+        wait_for(lambda: [opacity(n) for n in notes] == [189] * 3,
                  what="every note at opacity 189")
         # A page step.
         xdotool("key", "Page_Down")
         value = wait_for(lambda: len({opacity(n) for n in notes}) == 1 and opacity(notes[0]) not in (189, 192)
-                         and opacity(notes[0]), 10, what="every note at the new opacity")
+                         and opacity(notes[0]), what="every note at the new opacity")
 
         # Back to the page list, one more step back to "Close".
         xdotool("key", "shift+Tab")
@@ -171,17 +153,17 @@ class Settings(ProgramTest):
         # The second note lies where the settings open.
         make_database(p, [(60, 60, 240, 200, "first"), (520, 420, 240, 200, "second")])
         p.start()
-        old = [note_at(p, 60, 60, 240, 200), note_at(p, 520, 420, 240, 200)]
-        wait_for(lambda: all(opacity(n) == 120 for n in old), 10, what="the notes at opacity 120")
+        _, old = startup_windows(p, [(60, 60, 240, 200), (520, 420, 240, 200)], calendar=False)
+        wait_for(lambda: all(opacity(n) == 120 for n in old), what="the notes at opacity 120")
 
         dialog = open_from_menu(p, old[0])
-        wait_for(lambda: on_top_with_focus(p, dialog), 10, what="the dialog on top with the focus")
+        wait_for(lambda: on_top_with_focus(p, dialog), what="the dialog on top with the focus")
         # "Default" is four steps back from the page list.
         xdotool("key", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "Return")
         new = [note_at(p, 60, 60, 240, 200), note_at(p, 520, 420, 240, 200)]
         self.assertFalse(set(new) & set(old), "the note windows are made anew")
-        wait_for(lambda: all(opacity(n) == 192 for n in new), 10, what="the notes at the default opacity")
-        wait_for(lambda: on_top_with_focus(p, dialog), 10, what="the dialog still on top with the focus")
+        wait_for(lambda: all(opacity(n) == 192 for n in new), what="the notes at the default opacity")
+        wait_for(lambda: on_top_with_focus(p, dialog), what="the dialog still on top with the focus")
 
         # On to the page list (four steps on from "Default"), the Calendar
         # page below "Note", its first control "Show calendar"; then "Apply",
@@ -189,9 +171,9 @@ class Settings(ProgramTest):
         xdotool("key", "Tab", "Tab", "Tab", "Tab", "Down", "Tab", "space")
         xdotool("key", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "Return")
         calendar = calendar_window(p)
-        wait_for(lambda: on_top_with_focus(p, dialog), 10, what="the dialog above the calendar it showed")
+        wait_for(lambda: on_top_with_focus(p, dialog), what="the dialog above the calendar it showed")
         self.assertTrue(harness.geometry(calendar))
-        wait_for(lambda: settings(p)["CALENDAR"]["SHOW_CALENDAR"] == "1", 10, what="SHOW_CALENDAR=1 saved")
+        wait_for(lambda: settings(p)["CALENDAR"]["SHOW_CALENDAR"] == "1", what="SHOW_CALENDAR=1 saved")
         self.assertEqual(settings(p)["NOTE"]["BG_COLOUR"], "#FFFF6F")
         self.assertEqual(p.stop(), 0)
 

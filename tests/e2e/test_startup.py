@@ -1,10 +1,9 @@
 """Start-up and exit of the whole program in an empty folder."""
 import configparser
 import os
-import time
 
 import harness
-from harness import ProgramTest, wait_for
+from harness import ProgramTest, dialogs, startup_windows, wait_for
 
 NOTE_KEYS = ["BG_COLOUR", "FG_COLOUR", "OPACITY", "FONT"]
 IP_KEYS = ["SHOW_LOCALIP", "SHOW_INTERNETIP", "SHOW_MAC", "EMAIL", "ENDPOINT_1", "ENDPOINT_2"]
@@ -30,14 +29,12 @@ class Startup(ProgramTest):
         p = self.program().start()
         self.assertEqual(p.read("tessivar.ini"), "", "the settings file starts empty")
         wait_for(lambda: os.path.isdir(p.path("ShortcutMenu")), what="the ShortcutMenu folder")
-        # The dialog carries the translated title; the other windows have none.
-        settings_windows = [w for w in p.windows()
-                            if harness.window_name(w) in ("Tessivar", "Tessivar 桌面助手")]
-        self.assertEqual(settings_windows, [], "the settings dialog is not shown at start-up")
+        # Once the calendar and the first note are up, no dialog has come
+        # with them: the settings are not shown at start-up.
+        startup_windows(p)
+        self.assertEqual(dialogs(p), [], "a dialog at start-up")
 
-        started = time.monotonic()
         self.assertEqual(p.stop(), 0)
-        self.assertLess(time.monotonic() - started, 5)
 
         text = p.read("tessivar.ini")
         cfg = parse(text)

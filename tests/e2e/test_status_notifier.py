@@ -10,9 +10,7 @@ import signal
 import subprocess
 
 import harness
-from harness import ProgramTest, wait_for
-from test_balloon import tray_icon
-from test_calendar import settings
+from harness import ProgramTest, settings, tray_icon, wait_for
 from test_tray import notes
 
 HOST = os.environ.get("TESSIVAR_FAKE_SNI_HOST", "")
@@ -50,7 +48,7 @@ class Panel:
         self.log = os.path.join(folder, "panel.log")
         env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address)
         self.proc = subprocess.Popen([HOST, self.log], stdin=subprocess.PIPE, env=env, text=True)
-        wait_for(lambda: ["ready"] in self.lines(), 10, what="the stand-in watcher")
+        wait_for(lambda: ["ready"] in self.lines(), what="the stand-in watcher")
 
     def lines(self):
         if not os.path.exists(self.log):
@@ -70,7 +68,7 @@ class Panel:
                 if line[0] in (done, "error"):
                     return lines[:i + 1]
             return None
-        lines = wait_for(answer, 15, what=f"the answer to {command!r}")
+        lines = wait_for(answer, what=f"the answer to {command!r}")
         if lines[-1][0] == "error":
             raise AssertionError(f"{command}: {lines[-1]}")
         return lines
@@ -105,7 +103,7 @@ class StatusNotifier(ProgramTest):
         panel = Panel(p.folder, self.bus.address)
         self.addCleanup(panel.stop)
         self.start(p)
-        wait_for(lambda: any(l[0] == "registered" for l in panel.lines()), 15,
+        wait_for(lambda: any(l[0] == "registered" for l in panel.lines()),
                  what="the item's registration")
 
         # What the panel shows: the picture, and the balloon as the tooltip.
@@ -126,10 +124,10 @@ class StatusNotifier(ProgramTest):
         self.assertEqual(listed, MENU)
 
         # A double click on the panel's icon: one new note.
-        wait_for(lambda: notes(p), 10, what="the note database")
+        wait_for(lambda: notes(p), what="the note database")
         before = notes(p)
         panel.ask("activate 2", "activated")
-        new_rows = wait_for(lambda: [r for r in notes(p) if r not in before], 10,
+        new_rows = wait_for(lambda: [r for r in notes(p) if r not in before],
                             what="a new note row")
         self.assertEqual(len(new_rows), 1, "two activations, one note")
         self.assertEqual(new_rows[0][1:], ["-1", "-1", "320", "240"])
@@ -137,7 +135,7 @@ class StatusNotifier(ProgramTest):
         # "Exit" in the panel's menu ends the program with everything saved.
         exit_id = next(l[2] for l in entries if l[1] == "1" and unescape(l[4]) == "Exit")
         panel.ask("click " + exit_id, "clicked")
-        self.assertEqual(p.proc.wait(15), 0, "Exit did not end the program")
+        self.assertEqual(p.ended(), 0, "Exit did not end the program")
         cfg = settings(p)
         self.assertEqual(sorted(cfg.sections()), ["CALENDAR", "IP", "NOTE"], "the settings were saved")
         self.assertEqual(cfg["CALENDAR"]["SHOW_CALENDAR"], "0")
@@ -145,13 +143,13 @@ class StatusNotifier(ProgramTest):
         self.assertEqual(len(rows), len(before) + 1)
         saved = next(r for r in rows if r[0] == new_rows[0][0])
         self.assertNotEqual(saved[1:3], ["-1", "-1"], "the new note saved its place")
-        wait_for(lambda: any(l[0] == "gone" for l in panel.lines()), 10,
+        wait_for(lambda: any(l[0] == "gone" for l in panel.lines()),
                  what="the item to leave the panel")
 
     def test_without_a_watcher_the_icon_docks_in_the_notification_area(self):
         p = self.program()
         self.start(p)
-        wait_for(lambda: tray_icon(p.proc.pid), 15, what="the tray icon in the notification area")
+        wait_for(lambda: tray_icon(p.proc.pid), what="the tray icon in the notification area")
         self.assertEqual(p.stop(signal.SIGTERM), 0)
 
 

@@ -16,9 +16,8 @@ import tempfile
 import time
 
 import harness
-from harness import ProgramTest, run, wait_for, xdotool
-from test_balloon import tray_icon, viewable_windows
-from test_tray import reserve_panel_space
+from harness import (ProgramTest, choose_in_menu, dialogs, open_tray_menu, run, startup_windows,
+                     viewable_windows, wait_for, xdotool)
 
 CHRONYD = os.environ.get("TESSIVAR_CHRONYD", "/usr/sbin/chronyd")
 FAKE_SYSTEM_SERVICES = os.environ.get("TESSIVAR_FAKE_SYSTEM_SERVICES", "")
@@ -69,7 +68,7 @@ class Chronyd:
                                          stdout=self.log, stderr=self.log,
                                          preexec_fn=die_with_the_test)
             try:
-                wait_for(lambda: sntp_answers(self.port) or self.proc.poll() is not None, 10,
+                wait_for(lambda: sntp_answers(self.port) or self.proc.poll() is not None,
                          what="chronyd")
             except AssertionError:
                 pass
@@ -97,7 +96,7 @@ class SystemServices:
         self.address = self.bus.stdout.readline().strip()
         self.services = subprocess.Popen([FAKE_SYSTEM_SERVICES, self.log, self.address],
                                          preexec_fn=die_with_the_test)
-        wait_for(lambda: "ready" in self.lines(), 10, what="the stand-in system services")
+        wait_for(lambda: "ready" in self.lines(), what="the stand-in system services")
 
     def lines(self):
         if not os.path.exists(self.log):
@@ -112,48 +111,6 @@ class SystemServices:
         for proc in (self.services, self.bus):
             proc.terminate()
             proc.wait(10)
-
-
-def window_picture(wid):
-    """The window's pixels, to see that it changed."""
-    return subprocess.run(["import", "-window", str(wid), "rgb:-"], capture_output=True,
-                          timeout=20).stdout
-
-
-def press(wid, key):
-    """Presses `key` and waits until the window shows its effect."""
-    before = window_picture(wid)
-    xdotool("key", key)
-    wait_for(lambda: window_picture(wid) != before, 10, what=f"the window to follow {key}")
-
-
-def open_tray_menu_item(pid, icon, from_bottom):
-    """Opens the tray menu and picks its entry `from_bottom` places above the
-    last one. Returns the windows shown before the menu and the menu."""
-    ix, iy, iw, ih = icon
-    # Started in an empty folder, the program shows its first note last.
-    wait_for(lambda: any(g[2:] == (200, 200) for g in viewable_windows(pid).values()), 15,
-             what="the first note")
-    # The balloon that resting on the icon brings must not cover the icon.
-    reserve_panel_space()
-    before = set(viewable_windows(pid))
-    xdotool("mousemove", ix + iw // 2, iy + ih // 2, "click", 3)
-    menu = wait_for(lambda: max(((g[3], w) for w, g in viewable_windows(pid).items()
-                                 if w not in before and g[3] > 150), default=None),
-                    10, what="the tray menu")[1]
-    # A freshly mapped menu may not have the keyboard yet: End (the last
-    # entry) is pressed until the menu shows it, as pressing it again changes nothing.
-    unselected = window_picture(menu)
-
-    def last_selected():
-        xdotool("key", "End")
-        return window_picture(menu) != unselected
-
-    wait_for(last_selected, 15, interval=0.2, what="the menu to take the keyboard")
-    for _ in range(from_bottom):
-        press(menu, "Up")
-    xdotool("key", "Return")
-    return before, menu
 
 
 class TimeService(ProgramTest):
@@ -176,14 +133,13 @@ class TimeService(ProgramTest):
         os.environ["DBUS_SYSTEM_BUS_ADDRESS"] = self.system.address
         self.addCleanup(os.environ.pop, "DBUS_SYSTEM_BUS_ADDRESS", None)
         p.start()
-        _, icon = wait_for(lambda: tray_icon(p.proc.pid), 15,
-                           what="the tray icon in the notification area")
+        startup_windows(p, calendar=False)
 
         # "Time Service" is the fifth entry from the bottom of the tray menu.
-        before, menu = open_tray_menu_item(p.proc.pid, icon, 4)
-        dialog = wait_for(lambda: next((w for w, g in viewable_windows(p.proc.pid).items()
-                                        if w not in before and w != menu and g[2] > 300), None),
-                          10, what="the Time Service dialog")
+        open_tray_menu(p)
+        choose_in_menu(p, "End", "Up", "Up", "Up", "Up")
+        # The program's only dialog, untitled.
+        (dialog,) = wait_for(lambda: dialogs(p), what="the Time Service dialog")
         self.assertEqual(harness.window_name(dialog), "")
 
         # The "Internet time" page; Get time has the keyboard there.
@@ -199,11 +155,11 @@ class TimeService(ProgramTest):
                     return text
             return None
 
-        diff = wait_for(diff_text, 30, what="the difference to the server")
+        diff = wait_for(diff_text, what="the difference to the server")
         self.assertLess(float(diff), 0.5, "chronyd serves this machine's own clock")
 
         xdotool("key", "Escape")
-        wait_for(lambda: dialog not in viewable_windows(p.proc.pid), 10, what="the dialog to close")
+        wait_for(lambda: dialog not in viewable_windows(p.proc.pid), what="the dialog to close")
         self.assertEqual(self.system.calls(), [], "nothing was asked of timedated or login1")
         self.assertEqual(p.stop(), 0)
 

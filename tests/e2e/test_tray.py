@@ -1,11 +1,9 @@
 """The tray icon of the whole program: a double click opens one new note in
 the middle of the screen, the menu's "Exit" ends the program with the
 settings and every note saved."""
-import configparser
-
 import harness
-from harness import ProgramTest, sqlite, wait_for, xdotool
-from test_balloon import reserve_panel_space, tray_icon, viewable_windows
+from harness import (ProgramTest, choose_in_menu, geometry, open_tray_menu, reserve_panel_space,
+                     settings, sqlite, startup_windows, tray_icon, wait_for, xdotool)
 
 DATABASE = "tessivar.db"
 
@@ -21,17 +19,16 @@ class Tray(ProgramTest):
         with open(p.path("tessivar.ini"), "w") as f:
             f.write("[CALENDAR]\nSHOW_CALENDAR=0\n")
         p.start()
+        _, (first,) = startup_windows(p, calendar=False)
         ax, ay, aw, ah = reserve_panel_space()
-        icon, (ix, iy, iw, ih) = wait_for(lambda: tray_icon(p.proc.pid), 15,
+        icon, (ix, iy, iw, ih) = wait_for(lambda: tray_icon(p.proc.pid),
                                           what="the tray icon in the notification area")
-        wait_for(lambda: notes(p), 10, what="the note database")
         before_rows = notes(p)
-        before_windows = set(viewable_windows(p.proc.pid))
 
         xdotool("mousemove", "--sync", ix + iw // 2, iy + ih // 2)
         xdotool("click", "--repeat", 2, "--delay", 80, 1)
 
-        new_rows = wait_for(lambda: [r for r in notes(p) if r not in before_rows], 10,
+        new_rows = wait_for(lambda: [r for r in notes(p) if r not in before_rows],
                             what="a new note row")
         self.assertEqual(len(new_rows), 1, "one double click, one note")
         self.assertEqual(new_rows[0][1:], ["-1", "-1", "320", "240"])
@@ -39,20 +36,14 @@ class Tray(ProgramTest):
         # Centred on the screen's work area (the toolkit centres top-level
         # windows there).
         centred = ((ax + (aw - 320) // 2, ay + (ah - 240) // 2, 320, 240))
-        new_window = lambda: [w for w, g in viewable_windows(p.proc.pid).items()
-                              if w not in before_windows and g == centred]
-        wait_for(new_window, 10, what=f"a 320 x 240 note window at {centred[:2]}")
+        wait_for(lambda: [w for w in p.windows(role="note") if w != first and geometry(w) == centred], what=f"a 320 x 240 note window at {centred[:2]}")
 
-        # The menu from a right click; "Exit" is its last entry.
-        shown = set(viewable_windows(p.proc.pid))
-        xdotool("mousemove", ix + iw // 2, iy + ih // 2, "click", 3)
-        wait_for(lambda: set(viewable_windows(p.proc.pid)) - shown, 10, what="the tray menu")
-        xdotool("key", "Up", "Return")
-        self.assertEqual(p.proc.wait(15), 0, "Exit did not end the program")
+        # "Exit" is the tray menu's last entry.
+        open_tray_menu(p)
+        choose_in_menu(p, "End")
+        self.assertEqual(p.ended(), 0, "Exit did not end the program")
 
-        cfg = configparser.ConfigParser(interpolation=None, strict=False)
-        cfg.optionxform = str
-        cfg.read_string(p.read("tessivar.ini"))
+        cfg = settings(p)
         # Rewritten at exit: the groups the program writes beside the one it was given.
         self.assertEqual(sorted(cfg.sections()), ["CALENDAR", "IP", "NOTE"], "the settings were saved")
         self.assertEqual(cfg["NOTE"]["OPACITY"], "192")

@@ -183,7 +183,7 @@ def settled(box):
         now = picture(box)
         was, last[0] = last[0], now
         return now == was
-    wait_for(same, 15, interval=0.15, what="the screen to settle")
+    wait_for(same, interval=0.15, what="the screen to settle")
 
 
 def union(boxes):
@@ -204,7 +204,7 @@ class PrivateNetwork:
         self.name = f"tessivar-walk-{os.getpid()}"
         self.peer = subprocess.Popen(["unshare", "--net", "sleep", "infinity"], preexec_fn=die_with_the_test)
         ours = os.readlink("/proc/self/ns/net")
-        wait_for(lambda: os.readlink(f"/proc/{self.peer.pid}/ns/net") != ours, 10,
+        wait_for(lambda: os.readlink(f"/proc/{self.peer.pid}/ns/net") != ours,
                  what="the peer's namespace")
         self.ip("netns", "add", self.name)
         self.ip("-n", self.name, "link", "add", ADAPTER, "address", MAC, "type", "veth",
@@ -325,7 +325,7 @@ class WalkThrough(ProgramTest):
         def started():
             xdotool("key", start)
             return seen_within(lambda: look() != before, 1)
-        wait_for(started, 15, interval=0, what=f"the menu to take {start}")
+        wait_for(started, interval=0, what=f"the menu to take {start}")
         for key in moves:
             before = look()
             xdotool("key", key)
@@ -524,7 +524,7 @@ class WalkThrough(ProgramTest):
         it: into the field (the fourth control), select all."""
         xdotool("windowactivate", "--sync", settings)
         xdotool("key", "Tab", "Tab", "Tab", "Tab", "ctrl+a")
-        text = wait_for(lambda: run("xclip", "-o", "-selection", "primary"), 10, what="the selected text")
+        text = wait_for(lambda: run("xclip", "-o", "-selection", "primary"), what="the selected text")
         xdotool("key", *["shift+Tab"] * 4)  # back to the page list
         return text
 

@@ -209,6 +209,19 @@ TEST_F(AdapterNamespace, WithoutAnUsableAddressTheTextsAreEmpty) {
     }
 }
 
+// The Internet-address request tells the service this machine's name and
+// the addresses of its Ethernet adapters.
+TEST_F(AdapterNamespace, TheInternetAddressRequestNamesTheHostAndItsAddresses) {
+    nettest::IpService service;
+    ASSERT_TRUE(service.IsRunning());
+    CIpInfo info;
+    info.SetEndpoint(1, service.Endpoint());
+    ASSERT_TRUE(info.FetchInternetIP("me@example.org", 1));
+    const auto requests = service.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].other, wxGetHostName() + " ( 192.168.1.5 || 10.0.0.7 )");
+}
+
 TEST_F(AdapterNamespace, AnAddressAddedWhileNoneIsUsableCountsAfterOneReload) {
     RemoveAddresses();
     CIpInfo info;

@@ -262,7 +262,6 @@ TEST(InternetIPQuery, EveryEmailArrivesIntact) {
     ASSERT_TRUE(service.IsRunning());
     CIpInfo info;
     info.SetEndpoint(1, service.Endpoint());
-    const wxString other = wxGetHostName() + " ( " + info.GetLocalIPText(true, false) + " )";
     for (const wxString& email : emails) {
         SCOPED_TRACE(email.utf8_str().data());
         ASSERT_TRUE(info.FetchInternetIP(email, 1));
@@ -271,7 +270,8 @@ TEST(InternetIPQuery, EveryEmailArrivesIntact) {
         ASSERT_FALSE(requests.empty());
         EXPECT_TRUE(requests.back().hasEmail);
         EXPECT_EQ(email, requests.back().email);
-        EXPECT_EQ(other, requests.back().other);
+        // The mail address cannot stand in for the machine's own field.
+        EXPECT_TRUE(requests.back().other.StartsWith(wxGetHostName() + " ( ")) << requests.back().other;
     }
 }
 

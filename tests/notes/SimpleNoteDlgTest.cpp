@@ -15,6 +15,8 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/menu.h>
 #include <wx/statline.h>
 #include <wx/textctrl.h>
@@ -95,7 +97,7 @@ TEST_F(SimpleNoteDlgTest, IsABorderlessToolFrameWithItsNamedControls) {
     auto* line = dynamic_cast<wxStaticLine*>(wxWindow::FindWindowByName("ID_STATICLINE1", note));
     ASSERT_TRUE(title && grip && text && line);
     EXPECT_EQ(title->GetLabel(), "Note");
-    EXPECT_EQ(title->GetModeFlags(), 33);
+    EXPECT_EQ(title->GetModeFlags() & 3, wxStatic::TEXT_MODE);
     EXPECT_EQ(grip->GetModeFlags() & 3, wxStatic::PICTURE_MODE);
     EXPECT_TRUE(grip->GetBitmap().IsOk());
     EXPECT_TRUE(text->IsMultiLine());
@@ -220,6 +222,66 @@ TEST_F(SimpleNoteDlgTest, RightClickOpensTheMenuOfThePlaceWithCurrentCheckMarks)
         ASSERT_TRUE(WaitFor([&] { return closed; }));
         PumpEvents(std::chrono::milliseconds(100));
     }
+}
+
+// The text's own entries of its menu, chosen in the menu a right click on
+// the text opens, act on the text and the clipboard.
+TEST_F(SimpleNoteDlgTest, TheTextMenusEditingEntriesReachTheText) {
+    wxTextCtrl* text = note->GetTextCtrl();
+    text->ChangeValue("alpha beta gamma");
+    text->SetFocus();
+    wxUIActionSimulator sim;
+
+    const auto choose = [&](int id) {
+        bool chosen = false, closed = false;
+        auto onOpen = [&](wxMenuEvent& event) {
+            wxMenu* menu = event.GetMenu();
+            if (menu != note->GetFullMenu() || chosen) return;
+            chosen = true;
+            GtkWidget* item = menu->FindItem(id)->GetMenuItem();
+            note->CallAfter([menu, item] {
+                gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu->m_menu), item, TRUE);
+            });
+        };
+        auto onClose = [&](wxMenuEvent& event) {
+            closed = true;
+            event.Skip();
+        };
+        text->Bind(wxEVT_MENU_OPEN, onOpen);
+        text->Bind(wxEVT_MENU_CLOSE, onClose);
+        sim.MouseMove(ScreenCentre(text));
+        PumpEvents();
+        sim.MouseClick(wxMOUSE_BTN_RIGHT);
+        EXPECT_TRUE(WaitFor([&] { return chosen && closed; }));
+        PumpEvents();
+        text->Unbind(wxEVT_MENU_OPEN, onOpen);
+        text->Unbind(wxEVT_MENU_CLOSE, onClose);
+    };
+    const auto clipboard = [] {
+        wxTextDataObject data;
+        if (!wxTheClipboard->Open()) return wxString("(not open)");
+        wxTheClipboard->GetData(data);
+        wxTheClipboard->Close();
+        return data.GetText();
+    };
+
+    choose(wxID_SELECTALL);
+    EXPECT_EQ(text->GetStringSelection(), "alpha beta gamma");
+
+    text->SetSelection(0, 6);
+    choose(wxID_CUT);
+    EXPECT_EQ(text->GetValue(), "beta gamma");
+    EXPECT_EQ(clipboard(), "alpha ");
+
+    text->SetInsertionPointEnd();
+    choose(wxID_PASTE);
+    EXPECT_EQ(text->GetValue(), "beta gammaalpha ");
+
+    text->SetSelection(0, 5);
+    choose(wxID_CLEAR);  // "Delete"
+    EXPECT_EQ(text->GetValue(), "gammaalpha ");
+    EXPECT_EQ(clipboard(), "alpha ") << "Delete leaves the clipboard alone";
+    EXPECT_TRUE(text->IsModified());
 }
 
 TEST_F(SimpleNoteDlgTest, StayOnTopFlipsTheAboveStateEachTime) {

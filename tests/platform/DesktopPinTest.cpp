@@ -172,48 +172,44 @@ TEST(DesktopPin, opacity_zero_while_pinning_keys_out_the_background_instead) {
     EXPECT_TRUE(WaitFor([&] { return WindowOpacity(xid) == OpacityValue(200); }));
 }
 
+// With composition on, a request to pin is refused with the message and the
+// window stays as it was, pinned or not; the transparency of the request
+// stays applied, and every request asks again.
 TEST(DesktopPin, composition_on_refuses_with_the_message_and_keeps_the_state) {
-    FramePtr frame = MakeFrame(wxBORDER_NONE | wxFRAME_TOOL_WINDOW);
-    const unsigned long xid = ShowManaged(frame.get());
-    ModalRecorder recorder;
-    CompositionOn composition;
+    for (const bool pinnedBefore : {false, true}) {
+        SCOPED_TRACE(pinnedBefore ? "pinned before" : "released before");
+        FramePtr frame = MakeFrame(wxBORDER_NONE | wxFRAME_TOOL_WINDOW);
+        const unsigned long xid = ShowManaged(frame.get());
+        if (pinnedBefore) {
+            ASSERT_TRUE(PinToDesktop(frame.get(), true, 255));
+            ASSERT_TRUE(WaitFor([&] { return IsPinned(xid); }));
+        }
+        ModalRecorder recorder;
+        CompositionOn composition;
 
-    EXPECT_FALSE(PinToDesktop(frame.get(), true, 128));
-    ASSERT_EQ(recorder.shown.size(), 1u);
-    EXPECT_TRUE(recorder.shown[0].messageBox);
-    EXPECT_EQ(recorder.shown[0].caption, "Message");
-    EXPECT_EQ(recorder.shown[0].message, "Please disable AERO theme before pinning to desktop");
-    EXPECT_EQ(recorder.shown[0].style & (wxOK | wxCANCEL | wxYES_NO), wxOK);
-    EXPECT_TRUE(recorder.shown[0].style & wxICON_INFORMATION);
-    EXPECT_FALSE(IsPinnedToDesktop(frame.get()));
-    // The transparency of the request stays applied.
-    EXPECT_TRUE(WaitFor([&] { return WindowOpacity(xid) == OpacityValue(128); }));
+        EXPECT_FALSE(PinToDesktop(frame.get(), true, 128));
+        ASSERT_EQ(recorder.shown.size(), 1u);
+        EXPECT_TRUE(recorder.shown[0].messageBox);
+        EXPECT_EQ(recorder.shown[0].caption, "Message");
+        EXPECT_EQ(recorder.shown[0].message, "Please disable AERO theme before pinning to desktop");
+        EXPECT_EQ(recorder.shown[0].style & (wxOK | wxCANCEL | wxYES_NO), wxOK);
+        EXPECT_TRUE(recorder.shown[0].style & wxICON_INFORMATION);
+        EXPECT_EQ(IsPinnedToDesktop(frame.get()), pinnedBefore);
+        // The transparency the request carried reaching the window manager
+        // shows that the request went through; the state is still as it was.
+        EXPECT_TRUE(WaitFor([&] { return WindowOpacity(xid) == OpacityValue(128); }));
+        EXPECT_EQ(IsPinned(xid), pinnedBefore);
 
-    // Every request asks again; opacity 0 still sets the colour key.
-    EXPECT_FALSE(PinToDesktop(frame.get(), true, 0));
-    EXPECT_EQ(recorder.shown.size(), 2u);
-    EXPECT_TRUE(HasWindowColourKey(frame.get()));
+        // Every request asks again; opacity 0 still sets the colour key.
+        EXPECT_FALSE(PinToDesktop(frame.get(), true, 0));
+        EXPECT_EQ(recorder.shown.size(), 2u);
+        EXPECT_TRUE(HasWindowColourKey(frame.get()));
 
-    // Releasing never asks.
-    EXPECT_TRUE(PinToDesktop(frame.get(), false, 255));
-    EXPECT_EQ(recorder.shown.size(), 2u);
-    PumpEvents(std::chrono::milliseconds(200));
-    EXPECT_EQ(NetWmState(xid).count("_NET_WM_STATE_BELOW"), 0u);
-}
-
-TEST(DesktopPin, a_refusal_leaves_a_pinned_window_pinned) {
-    FramePtr frame = MakeFrame(wxBORDER_NONE | wxFRAME_TOOL_WINDOW);
-    const unsigned long xid = ShowManaged(frame.get());
-    ASSERT_TRUE(PinToDesktop(frame.get(), true, 255));
-    ASSERT_TRUE(WaitFor([&] { return IsPinned(xid); }));
-
-    ModalRecorder recorder;
-    CompositionOn composition;
-    EXPECT_FALSE(PinToDesktop(frame.get(), true, 255));
-    EXPECT_EQ(recorder.shown.size(), 1u);
-    EXPECT_TRUE(IsPinnedToDesktop(frame.get()));
-    PumpEvents(std::chrono::milliseconds(100));
-    EXPECT_TRUE(IsPinned(xid));
+        // Releasing never asks.
+        EXPECT_TRUE(PinToDesktop(frame.get(), false, 255));
+        EXPECT_EQ(recorder.shown.size(), 2u);
+        EXPECT_TRUE(WaitFor([&] { return !IsPinned(xid); }));
+    }
 }
 
 TEST(DesktopPin, composition_is_off_on_linux_without_a_probe) {

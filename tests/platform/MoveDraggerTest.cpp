@@ -94,16 +94,28 @@ protected:
     const wxPoint start{300, 300};
 };
 
-TEST_F(MoveDrag, dragging_the_title_moves_the_window_with_the_pointer) {
-    Drag(start + wxPoint(120, 20), wxPoint(120, 80));
-    EXPECT_EQ(Position(), start + wxPoint(120, 80));
-    EXPECT_EQ(frame->downs, 1) << "the press must still reach the title";
+// The title and the frame's margin are handles: dragging either moves the
+// window with the pointer; a press on the title still reaches the title.
+struct Handle {
+    const char* name;
+    wxPoint at;  // from the window's corner
+    wxPoint by;
+    int titleDowns;
+};
+
+class MoveDragHandle : public MoveDrag, public testing::WithParamInterface<Handle> {};
+
+TEST_P(MoveDragHandle, dragging_it_moves_the_window_with_the_pointer) {
+    const Handle& handle = GetParam();
+    Drag(start + handle.at, handle.by);
+    EXPECT_EQ(Position(), start + handle.by);
+    EXPECT_EQ(frame->downs, handle.titleDowns);
 }
 
-TEST_F(MoveDrag, dragging_the_frame_margin_moves_the_window) {
-    Drag(start + wxPoint(4, 100), wxPoint(-90, 60));
-    EXPECT_EQ(Position(), start + wxPoint(-90, 60));
-}
+INSTANTIATE_TEST_SUITE_P(Handles, MoveDragHandle,
+                         testing::Values(Handle{"title", {120, 20}, {120, 80}, 1},
+                                         Handle{"frame_margin", {4, 100}, {-90, 60}, 0}),
+                         [](const testing::TestParamInfo<Handle>& info) { return std::string(info.param.name); });
 
 TEST_F(MoveDrag, dragging_in_the_text_does_not_move_the_window) {
     const wxPoint at = start + wxPoint(100, 100);

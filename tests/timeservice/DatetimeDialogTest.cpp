@@ -6,6 +6,7 @@
 #include "timeservice/CSNTPClient.h"
 #include "timeservice/wxMatrixDisplay.h"
 
+#include "FakeClock.h"
 #include "LogCapture.h"
 #include "NtpServers.h"
 #include "SystemStandIn.h"
@@ -33,13 +34,6 @@ using timetest::ScriptedNtpServer;
 
 namespace {
 
-class FakeClock : public Clock {
-public:
-    wxDateTime Now() const override { return now; }
-    void Advance(int64_t millis) { now += wxTimeSpan::Milliseconds(millis); }
-    wxDateTime now;
-};
-
 int64_t Micros(const wxDateTime& when) {
     return when.GetValue().GetValue() * 1000;
 }
@@ -48,7 +42,7 @@ class DatetimeTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(standIn_.WaitReady()) << "the stand-in services did not start";
-        clock_.now = wxDateTime(1, wxDateTime::May, 2024, 8, 30, 5, 0);
+        clock_.Set(wxDateTime(1, wxDateTime::May, 2024, 8, 30, 5, 0));
     }
     void TearDown() override {
         if (dialog_)
@@ -107,7 +101,7 @@ protected:
 
     testsupport::TempDir dir_{true};
     timetest::SystemStandIn standIn_{dir_.File("services.log").ToStdString()};
-    FakeClock clock_;
+    testsupport::FakeClock clock_;
     Datetime* dialog_ = nullptr;
 };
 
@@ -134,7 +128,7 @@ TEST_F(DatetimeTest, OpensWithTheCountdownAtZeroAndTheDefaultServers) {
     EXPECT_TRUE(dialog.ClockTimer().IsRunning());
     EXPECT_FALSE(dialog.CountdownTimer().IsRunning());
 
-    clock_.Advance(1500);
+    clock_.Advance(wxTimeSpan::Milliseconds(1500));
     ClockTick();
     EXPECT_EQ(Text("ID_TEXTCTRL_LOCALTIME"), "2024-05-01 08:30:06");
 }
@@ -310,7 +304,7 @@ public:
 TEST_F(DatetimeTest, WhileWaitingTheCountFallsFromTwentyAndTheWaitEndsAtZero) {
     Silent silent;
     // The request starts late in a second: it counts from the whole second.
-    clock_.now = wxDateTime(1, wxDateTime::May, 2024, 8, 30, 5, 900);
+    clock_.Set(wxDateTime(1, wxDateTime::May, 2024, 8, 30, 5, 900));
     Open();
     SetServer(silent.Address());
     Click("ID_BUTTON_SNTP_GETTIME");
@@ -327,7 +321,7 @@ TEST_F(DatetimeTest, WhileWaitingTheCountFallsFromTwentyAndTheWaitEndsAtZero) {
         {1000, ""},  // 20 s after 08:30:05: given up
     };
     for (const auto& t : ticks) {
-        clock_.Advance(t.advance);
+        clock_.Advance(wxTimeSpan::Milliseconds(t.advance));
         ClockTick();
         EXPECT_EQ(Text("ID_TEXTCTRL_DIFFTIME"), t.diff);
     }
@@ -340,7 +334,7 @@ TEST_F(DatetimeTest, TheFirstTickInTheSameSecondShowsTwenty) {
     Open();
     SetServer(silent.Address());
     Click("ID_BUTTON_SNTP_GETTIME");
-    clock_.Advance(999);
+    clock_.Advance(wxTimeSpan::Milliseconds(999));
     ClockTick();
     EXPECT_EQ(Text("ID_TEXTCTRL_DIFFTIME"), "Please wait... 20");
 }
@@ -355,7 +349,7 @@ TEST_F(DatetimeTest, ResultsShowTheDifferenceWithoutSignAndTheServersTime) {
     EXPECT_EQ(Text("ID_TEXTCTRL_DIFFTIME"), "2.500");
     EXPECT_EQ(Text("ID_TEXTCTRL_SERVERTIME"), "2024-05-01 08:30:02");
     // The server's time goes on with the clock.
-    clock_.Advance(1000);
+    clock_.Advance(wxTimeSpan::Milliseconds(1000));
     ClockTick();
     EXPECT_EQ(Text("ID_TEXTCTRL_LOCALTIME"), "2024-05-01 08:30:06");
     EXPECT_EQ(Text("ID_TEXTCTRL_SERVERTIME"), "2024-05-01 08:30:03");
@@ -403,7 +397,7 @@ TEST_F(DatetimeTest, AFailedGetTimeNamesTheServerAsTyped) {
 }
 
 TEST_F(DatetimeTest, SetTimeAsksTimedatedForTheServersTimeAndClearsTheOffset) {
-    clock_.now = wxDateTime(1, wxDateTime::May, 2024, 8, 30, 5, 750);
+    clock_.Set(wxDateTime(1, wxDateTime::May, 2024, 8, 30, 5, 750));
     Open();
     Result(1, "-2.500000");
     Click("ID_BUTTON_SETTIME");
@@ -426,7 +420,7 @@ TEST_F(DatetimeTest, SetTimeAsksTimedatedForTheServersTimeAndClearsTheOffset) {
 }
 
 TEST_F(DatetimeTest, SetTimeBeforeAnyGetTimeSetsTheCurrentSecond) {
-    clock_.now = wxDateTime(31, wxDateTime::Dec, 2025, 23, 59, 59, 999);
+    clock_.Set(wxDateTime(31, wxDateTime::Dec, 2025, 23, 59, 59, 999));
     Open();
     Click("ID_BUTTON_SETTIME");
     const auto calls = standIn_.Calls();

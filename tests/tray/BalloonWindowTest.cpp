@@ -4,6 +4,7 @@
 // and a real pointer.
 #include "tray/TaskBarBaloon.h"
 
+#include "FakeClock.h"
 #include "FakeController.h"
 #include "TestSupport.h"
 #include "network/CIpInfo.h"
@@ -28,13 +29,7 @@
 
 namespace {
 
-wxDateTime At(int year, int month, int day, int hour, int minute = 0, int second = 0) {
-    return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day),
-                      static_cast<wxDateTime::Month>(month - 1), year,
-                      static_cast<wxDateTime::wxDateTime_t>(hour),
-                      static_cast<wxDateTime::wxDateTime_t>(minute),
-                      static_cast<wxDateTime::wxDateTime_t>(second));
-}
+using testsupport::At;
 
 size_t LineCount(const wxString& text) {
     return wxStringTokenize(text, "\n", wxTOKEN_RET_EMPTY_ALL).size();
@@ -161,8 +156,10 @@ protected:
         testsupport::PumpEvents();
     }
 
-    TaskBarBaloon* MakeBalloon(TaskBarBaloon::Clock clock) {
-        balloon_ = new TaskBarBaloon(&controller_, std::move(clock));
+    /// A balloon whose clock stands at `now`.
+    TaskBarBaloon* MakeBalloon(const wxDateTime& now) {
+        clock_.Set(now);
+        balloon_ = new TaskBarBaloon(&controller_, clock_);
         // Counts the watch ticks; the balloon's own handler still runs.
         balloon_->Bind(wxEVT_TIMER, [this](wxTimerEvent& event) {
             ++ticks_;
@@ -181,6 +178,7 @@ protected:
     }
 
     const wxPoint restingPointer_{900, 700};
+    testsupport::FakeClock clock_;
     FakeController controller_;
     TaskBarBaloon* balloon_ = nullptr;
     int ticks_ = 0;
@@ -192,7 +190,7 @@ TEST_F(BalloonWindowTest, AppearsAtTheWorkAreaCornerWithDateLunarAndAddressLines
     EdgePanel taskBar(EdgePanel::Bottom, 40);
     ASSERT_TRUE(testsupport::WaitFor([&] { return WorkArea().GetBottom() == screen.GetBottom() - 40; }));
 
-    MakeBalloon([] { return At(2024, 6, 21, 10); });
+    MakeBalloon(At(2024, 6, 21, 10));
     FixedAddresses addresses;
     balloon_->BuildBalloonText(BalloonSettings(), &addresses);
 
@@ -238,7 +236,7 @@ TEST_P(BalloonCornerTest, EndsThreePixelsFromTheWorkAreaCornerWhereverTheTaskBar
     EdgePanel taskBar(c.edge, c.thickness);
     ASSERT_TRUE(testsupport::WaitFor([&] { return WorkArea() == c.area; }));
 
-    MakeBalloon([] { return At(2024, 6, 20, 10); });
+    MakeBalloon(At(2024, 6, 20, 10));
     FixedAddresses addresses;
     balloon_->BuildBalloonText(BalloonSettings(), &addresses);
     ASSERT_TRUE(ShownAtTheCorner());
@@ -256,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<EdgeCase>& info) { return info.param.name; });
 
 TEST_F(BalloonWindowTest, ALongerTextWidensItAndItStaysInTheCorner) {
-    MakeBalloon([] { return At(2024, 6, 20, 10); });
+    MakeBalloon(At(2024, 6, 20, 10));
     FixedAddresses addresses;
     balloon_->BuildBalloonText(BalloonSettings(), &addresses);
     ASSERT_TRUE(ShownAtTheCorner());
@@ -272,7 +270,7 @@ TEST_F(BalloonWindowTest, ALongerTextWidensItAndItStaysInTheCorner) {
 }
 
 TEST_F(BalloonWindowTest, StaysWhileThePointerIsNearAndHidesAtTheNextTickAfterItLeaves) {
-    MakeBalloon([] { return At(2024, 6, 20, 10); });
+    MakeBalloon(At(2024, 6, 20, 10));
     balloon_->BuildBalloonText(BalloonSettings(), nullptr);
     ASSERT_TRUE(ShownAtTheCorner());
     const wxPoint anchor = balloon_->Anchor();
@@ -293,14 +291,14 @@ TEST_F(BalloonWindowTest, StaysWhileThePointerIsNearAndHidesAtTheNextTickAfterIt
 }
 
 TEST_F(BalloonWindowTest, RecomposedOnlyAfterItHasHidden) {
-    wxDateTime now = At(2024, 6, 20, 10, 0, 0);
-    MakeBalloon([&] { return now; });
+    MakeBalloon(At(2024, 6, 20, 10, 0, 0));
     balloon_->BuildBalloonText(BalloonSettings(), nullptr);
     ASSERT_TRUE(ShownAtTheCorner());
     const wxString first = LabelOf(balloon_, "ID_STATICTEXT2");
 
     // Mouse movements over the icon while it is shown change nothing.
-    now = At(2024, 6, 20, 10, 0, 7);
+    const wxDateTime now = At(2024, 6, 20, 10, 0, 7);
+    clock_.Set(now);
     balloon_->BuildBalloonText(BalloonSettings(), nullptr);
     EXPECT_EQ(LabelOf(balloon_, "ID_STATICTEXT2"), first);
 
@@ -315,33 +313,31 @@ TEST_F(BalloonWindowTest, RecomposedOnlyAfterItHasHidden) {
 }
 
 // Through the controller, as the tray composes it: with every address
-// setting off, two lines, or three on a solar-term day, whatever addresses
-// the machine has.
-TEST_F(BalloonWindowTest, ControllerSettingsOffLeaveOnlyTheDateLines) {
+// setting off, whatever addresses the machine has, or without IP
+// information, only the date lines: two, or three on a solar-term day.
+TEST_F(BalloonWindowTest, WithoutAddressesOnlyTheDateLines) {
     CIpInfo ipInfo;
-    controller_.ipInfo = &ipInfo;
-    controller_.showLocalIp = controller_.showMac = controller_.showInternetIp = false;
-
-    struct Case {
+    const struct {
+        const char* name;
+        CIpInfo* info;
+        bool addressSettings;
         wxDateTime day;
         size_t lines;
+    } cases[] = {
+        {"every address setting off", &ipInfo, false, At(2024, 6, 20, 9), 2},
+        {"every address setting off, solar term", &ipInfo, false, At(2024, 6, 21, 9), 3},
+        {"no IP information", nullptr, true, At(2024, 6, 20, 9), 2},
     };
-    for (const Case& c : {Case{At(2024, 6, 20, 9), 2}, Case{At(2024, 6, 21, 9), 3}}) {
-        SCOPED_TRACE(c.day.FormatISODate().ToStdString());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller_.ipInfo = c.info;
+        controller_.showLocalIp = controller_.showMac = controller_.showInternetIp = c.addressSettings;
         if (balloon_) balloon_->Destroy();
-        MakeBalloon([&] { return c.day; });
+        MakeBalloon(c.day);
         balloon_->BuildBalloonText();
         ASSERT_TRUE(ShownAtTheCorner());
         EXPECT_EQ(LineCount(LabelOf(balloon_, "ID_STATICTEXT2")), c.lines);
     }
-}
-
-TEST_F(BalloonWindowTest, WithoutIpInformationNoAddressLines) {
-    controller_.ipInfo = nullptr;
-    MakeBalloon([] { return At(2024, 6, 20, 9); });
-    balloon_->BuildBalloonText();
-    ASSERT_TRUE(ShownAtTheCorner());
-    EXPECT_EQ(LineCount(LabelOf(balloon_, "ID_STATICTEXT2")), 2u);
 }
 
 }  // namespace

@@ -122,19 +122,25 @@ protected:
 }  // namespace
 
 TEST_F(ShortcutLaunch, ProgramsStartAsTheirWholePathWithoutAShell) {
-    WriteScript(Shortcut("Tool.EXE"), "echo ran > '" + Report("exe").ToStdString() + "'");
-    WriteScript(Shortcut("run me now.sh"), "echo ran > '" + Report("blanks").ToStdString() + "'");
+    const struct {
+        const char* name;
+        const char* report;
+    } programs[] = {
+        {"Tool.EXE", "exe"},
+        {"run me now.sh", "blanks"},
+        // A shell would run the command inside the name.
+        {"odd $(touch injected); name.sh", "odd"},
+    };
+    for (const auto& program : programs)
+        WriteScript(Shortcut(program.name), "echo ran > '" + Report(program.report).ToStdString() + "'");
     // What a path cut at the first blank would start instead.
     WriteScript(Shortcut("run"), "echo ran > '" + Report("decoy").ToStdString() + "'");
-    // A shell would run the command inside the name.
-    WriteScript(Shortcut("odd $(touch injected); name.sh"), "true");
 
-    Choose("Tool.EXE");
-    EXPECT_TRUE(Reported("exe")) << "the EXE did not run";
-    Choose("run me now.sh");
-    EXPECT_TRUE(Reported("blanks")) << "the program with blanks in its path did not run";
-    Choose("odd $(touch injected); name.sh");
-    testsupport::PumpEvents(std::chrono::milliseconds(300));
+    for (const auto& program : programs) {
+        Choose(program.name);
+        EXPECT_TRUE(Reported(program.report)) << program.name << " did not run";
+    }
+    // Each has run to its end: a shorter path or a shell would have run by now too.
     EXPECT_FALSE(wxFileName::FileExists(Report("decoy"))) << "a shorter path was started";
     EXPECT_FALSE(wxFileName::FileExists(dir_.File("injected"))) << "the name went through a shell";
     EXPECT_TRUE(controller_.calls.empty());

@@ -20,6 +20,7 @@
 #include <wx/window.h>
 
 #include <memory>
+#include <set>
 
 using testsupport::TempDir;
 using testsupport::WaitFor;
@@ -167,21 +168,26 @@ TEST_F(TrayIconTest, MenuHoldsTheEntriesInOrderWithImagesAndCheckItem) {
         EXPECT_EQ(shortcuts->FindItemByPosition(2 + i)->GetId(), CTray::ShortcutId(i));
 }
 
-TEST_F(TrayIconTest, IdsAreOneReservedBlock) {
+// Every command, "Add more Shortcuts" and every shortcut has an id of its
+// own, each command is found again from its id, and nothing else in the
+// program is handed one of them.
+TEST_F(TrayIconTest, IdsAreTheTraysOwn) {
+    std::set<int> ids;
     for (int i = 0; i < CTray::kCommandCount; ++i) {
-        EXPECT_EQ(CTray::CommandId(TrayCommand(i)), CTray::CommandId(TrayCommand::Settings) + i);
+        ids.insert(CTray::CommandId(TrayCommand(i)));
         EXPECT_EQ(CTray::CommandFromId(CTray::CommandId(TrayCommand(i))), TrayCommand(i));
     }
-    EXPECT_EQ(CTray::AddShortcutsId(), CTray::CommandId(TrayCommand::Exit) + 1);
-    EXPECT_EQ(CTray::ShortcutId(200), CTray::AddShortcutsId() + 201);
+    ids.insert(CTray::AddShortcutsId());
     EXPECT_FALSE(CTray::CommandFromId(CTray::AddShortcutsId()).has_value());
+    for (size_t i = 0; i < kMaxShortcutEntries; ++i) {
+        ids.insert(CTray::ShortcutId(i));
+        EXPECT_FALSE(CTray::CommandFromId(CTray::ShortcutId(i)).has_value()) << i;
+    }
+    EXPECT_EQ(ids.size(), CTray::kCommandCount + 1 + kMaxShortcutEntries) << "two share an id";
 
-    // Nothing else in the program is handed one of them.
-    const int first = CTray::CommandId(TrayCommand::Settings);
-    const int last = CTray::ShortcutId(kMaxShortcutEntries - 1);
     for (int i = 0; i < 500; ++i) {
         const int id = wxWindow::NewControlId();
-        EXPECT_TRUE(id < first || id > last) << id;
+        EXPECT_EQ(ids.count(id), 0u) << id;
         wxWindow::UnreserveControlId(id);
     }
 }
