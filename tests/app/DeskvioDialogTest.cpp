@@ -367,7 +367,7 @@ TEST_F(DialogTest, the_pages_wait_for_the_first_opening_and_then_show_the_values
     EXPECT_EQ(Find<wxColourPickerCtrl>("ID_CAL_TODAY_COLOUR")->GetColour(), wxColour(1, 2, 3));
     EXPECT_EQ(Find<wxSlider>("ID_SLIDER_NOTES")->GetValue(), 77);
     EXPECT_EQ(Find<wxTextCtrl>("ID_TEXTCTRL3")->GetValue(), "me@example.org");
-    EXPECT_EQ(Find<wxChoice>("ID_CHOICE2")->GetSelection(), wxDateTime::Now().GetMonth());
+    EXPECT_EQ(Find<wxChoice>("ID_CHOICE2")->GetSelection(), clock_.Today().GetMonth());
 }
 
 TEST_F(DialogTest, reset_to_defaults_leaves_show_style_and_week_name_alone) {
@@ -430,6 +430,7 @@ TEST_F(DialogTest, select_page_by_title_or_the_first_page) {
 
 TEST_F(DialogTest, address_page_lists_one_adapter_a_line) {
     Make();
+    dialog_->EnsurePages();  // as opening the settings does before refreshing the page
     dialog_->RefreshAddressPage();
     EXPECT_EQ(Find<wxTextCtrl>("ID_TEXTCTRL1")->GetValue(), AdapterLines());
     EXPECT_EQ(Find<wxTextCtrl>("ID_TEXTCTRL5")->GetValue(), "");
