@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using testsupport::ModalRecorder;
@@ -138,38 +139,34 @@ TEST(DesktopPin, pinning_before_the_first_show_and_across_hide_and_show) {
     EXPECT_FALSE(x11probe::OnEveryDesktop(xid));
 }
 
-TEST(DesktopPin, opacity_reaches_the_window_manager) {
+// One window through a sequence of requests: the opacity the window manager
+// reads (none when opaque) and the colour key, which only pinning at 0 uses.
+TEST(DesktopPin, opacity_reaches_the_window_manager_and_zero_while_pinned_keys_out_instead) {
     FramePtr frame = MakeFrame(wxBORDER_NONE | wxFRAME_TOOL_WINDOW);
     const unsigned long xid = ShowManaged(frame.get());
-
-    ASSERT_TRUE(PinToDesktop(frame.get(), true, 128));
-    EXPECT_TRUE(WaitFor([&] { return WindowOpacity(xid) == OpacityValue(128); }));
-    EXPECT_TRUE(WaitFor([&] { return IsPinned(xid); }));
-    EXPECT_FALSE(HasWindowColourKey(frame.get()));
-
-    // Release always applies the opacity as alpha, 0 included (fully transparent).
-    ASSERT_TRUE(PinToDesktop(frame.get(), false, 0));
-    EXPECT_TRUE(WaitFor([&] { return WindowOpacity(xid) == 0ul; }));
-    EXPECT_TRUE(WaitFor([&] { return NetWmState(xid).count("_NET_WM_STATE_BELOW") == 0; }));
-
-    // Fully opaque needs no property at all; out-of-range values are clamped.
-    ASSERT_TRUE(PinToDesktop(frame.get(), false, 300));
-    EXPECT_TRUE(WaitFor([&] { return !WindowOpacity(xid).has_value(); }));
-}
-
-TEST(DesktopPin, opacity_zero_while_pinning_keys_out_the_background_instead) {
-    FramePtr frame = MakeFrame(wxBORDER_NONE | wxFRAME_TOOL_WINDOW);
-    const unsigned long xid = ShowManaged(frame.get());
-    SetWindowAlpha(frame.get(), 90);
-
-    ASSERT_TRUE(PinToDesktop(frame.get(), true, 0));
-    EXPECT_TRUE(HasWindowColourKey(frame.get()));
-    EXPECT_TRUE(WaitFor([&] { return !WindowOpacity(xid).has_value(); }))
-        << "the content around the key must be opaque";
-
-    ASSERT_TRUE(PinToDesktop(frame.get(), false, 200));
-    EXPECT_FALSE(HasWindowColourKey(frame.get()));
-    EXPECT_TRUE(WaitFor([&] { return WindowOpacity(xid) == OpacityValue(200); }));
+    const std::optional<unsigned long> opaque;
+    const struct {
+        const char* name;
+        bool pin;
+        int opacity;
+        std::optional<unsigned long> property;
+        bool keyed;
+    } steps[] = {
+        {"pinned at 128", true, 128, OpacityValue(128), false},
+        {"released at 0: fully transparent, the user's own value", false, 0, 0ul, false},
+        {"released at 300: clamped to opaque, which needs no property", false, 300, opaque, false},
+        {"released at 90", false, 90, OpacityValue(90), false},
+        {"pinned at 0: the background keyed out, the content around it opaque", true, 0, opaque,
+         true},
+        {"released at 200: the key goes", false, 200, OpacityValue(200), false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(PinToDesktop(frame.get(), step.pin, step.opacity));
+        EXPECT_EQ(HasWindowColourKey(frame.get()), step.keyed);
+        EXPECT_TRUE(WaitFor([&] { return WindowOpacity(xid) == step.property; }));
+        EXPECT_TRUE(WaitFor([&] { return IsPinned(xid) == step.pin; }));
+    }
 }
 
 // With composition on, a request to pin is refused with the message and the

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/settings.h>
+
 #include <wx/app.h>
 #include <wx/menu.h>
 #include <wx/window.h>
@@ -239,11 +241,14 @@ TEST_F(TrayIconTest, RightClickShowsTheKeptMenuAndTheSwitchKeepsItsCheck) {
 
 TEST_F(TrayIconTest, LeftPressRaisesAndDoubleClickMakesOneNewNoteAfterRaising) {
     Docked();
-    ASSERT_EQ(ActAt(Icon(), "click 1"), 0);
-    ASSERT_TRUE(WaitFor([&] { return controller_.Count("BringAllToFront") == 1; }));
-    // A single click must not count as a double click: give it the
-    // double-click time to turn into one.
-    testsupport::PumpEvents(std::chrono::milliseconds(600));
+    // Two clicks further apart than the double-click time are two single
+    // clicks: once the second has arrived, the first could have become a
+    // double click, and neither did.
+    const int doubleClickMs = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
+    ASSERT_GT(doubleClickMs, 0);
+    ASSERT_EQ(ActAt(Icon(), "click --repeat 2 --delay " + std::to_string(doubleClickMs + 300) + " 1"),
+              0);
+    ASSERT_TRUE(WaitFor([&] { return controller_.Count("BringAllToFront") == 2; }));
     EXPECT_EQ(controller_.Count("NewNote"), 0);
 
     controller_.calls.clear();
