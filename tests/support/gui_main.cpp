@@ -8,6 +8,10 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include <execinfo.h>
+#include <csignal>
+#include <unistd.h>
+
 namespace {
 
 class TestApp : public wxApp {
@@ -21,9 +25,26 @@ void FailOnAssert(const wxString& file, int line, const wxString& func,
                   << ": " << cond << " " << msg;
 }
 
+// A crash, also one after the last test (in the toolkit's clean-up or a
+// library's exit handlers), leaves where it happened in the test's output.
+void ReportCrash(int signal) {
+    static const char heading[] = "\ncrashed; the stack:\n";
+    if (write(STDERR_FILENO, heading, sizeof heading - 1) < 0) {
+    }
+    void* frames[64];
+    backtrace_symbols_fd(frames, backtrace(frames, 64), STDERR_FILENO);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Loaded now: backtrace() may not load its unwinder inside the handler.
+    void* warmUp[1];
+    backtrace(warmUp, 1);
+    for (int signal : {SIGSEGV, SIGBUS, SIGABRT})
+        std::signal(signal, ReportCrash);
     testing::InitGoogleTest(&argc, argv);
     wxApp::SetInstance(new TestApp);
     if (!wxEntryStart(argc, argv)) {
