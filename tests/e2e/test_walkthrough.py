@@ -26,7 +26,7 @@ import tempfile
 from collections import Counter
 
 import harness
-from harness import BUILD, ProgramTest, run, sqlite, wait_for, window_name, xdotool, xprop
+from harness import BUILD, ProgramTest, menus, run, sqlite, wait_for, window_name, xdotool, xprop
 from test_balloon import reserve_panel_space, tray_icon
 from test_timeservice import die_with_the_test
 
@@ -93,14 +93,8 @@ def of_type(p, kind):
     return [w for w in p.windows() if window_type(w) == "_NET_WM_WINDOW_TYPE_" + kind]
 
 
-def menus(p):
-    return of_type(p, "POPUP_MENU") + of_type(p, "DROPDOWN_MENU")
-
-
 def calendar(p):
-    """The calendar: the utility window (as notes are too) wider and taller
-    than any note the walk makes, or None."""
-    return next((w for w in of_type(p, "UTILITY") if geometry(w)[2] > 330 and geometry(w)[3] > 250), None)
+    return next(iter(p.windows(role="calendar")), None)
 
 
 def note_at(p, box):
@@ -108,9 +102,7 @@ def note_at(p, box):
 
 
 def balloon(p):
-    """The balloon: the program's one window that keeps itself above the others."""
-    return next((w for w in of_type(p, "NORMAL") if "_NET_WM_STATE_ABOVE" in xprop(w, "_NET_WM_STATE")),
-                None)
+    return next(iter(p.windows(role="balloon")), None)
 
 
 def dialog(p, title):
