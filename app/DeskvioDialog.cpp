@@ -39,7 +39,6 @@
 
 #include <cstdio>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -74,10 +73,7 @@ DeskvioDialog::DeskvioDialog(wxWindow* parent, const Clock& clock)
     databasePath_ = GetAppPaths().baseName + ".db";
 
     ResetToDefaults();
-    if (!wxFileName::FileExists(settingsPath_)) {
-        const int fd = ::open(settingsPath_.fn_str(), O_CREAT | O_WRONLY, 0666);
-        if (fd >= 0) ::close(fd);
-    }
+    SettingsFile(settingsPath_).CreateIfMissing();
 
     calendar_ = new CalendarView(this, clock_);
 

@@ -1,5 +1,7 @@
 #include "SettingsFile.h"
 
+#include "OwnFile.h"
+
 #include <wx/arrstr.h>
 #include <wx/file.h>
 #include <wx/filename.h>
@@ -21,23 +23,28 @@
 
 namespace {
 
-// The whole file as bytes; false when it is missing or not a readable file.
-bool ReadAll(const wxString& path, std::string& out) {
+// The whole file as bytes; false when it is missing or cannot be read, and
+// then `reason` says why (empty for a missing file). Anything but a regular
+// file cannot be read: a FIFO or a device would hold the program.
+bool ReadAll(const wxString& path, std::string& out, wxString* reason = nullptr) {
     out.clear();
-    const int fd = ::open(path.fn_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const OwnFile file = OwnFile::Open(path, O_RDONLY);
+    if (!file.IsOpen()) {
+        if (reason) *reason = file.Missing() ? wxString() : file.Reason();
+        return false;
+    }
     char piece[8192];
-    while (ok) {
-        const ssize_t got = ::read(fd, piece, sizeof piece);
+    for (;;) {
+        const ssize_t got = ::read(file.Fd(), piece, sizeof piece);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) ok = false;
-        if (got <= 0) break;
+        if (got < 0) {
+            if (reason) *reason = wxSysErrorMsgStr(errno);
+            out.clear();
+            return false;
+        }
+        if (got == 0) return true;
         out.append(piece, static_cast<size_t>(got));
     }
-    ::close(fd);
-    return ok;
 }
 
 // Decodes the file's bytes; false for content that is not text at all.
@@ -109,9 +116,13 @@ std::unique_ptr<wxFileConfig> Parse(const wxString& text) {
     return cfg;
 }
 
-// "what (the system's reason)", the way the toolkit words a failed call.
+// "what (the reason)", the way the toolkit words a failed call.
+wxString Failure(const wxString& what, const wxString& reason) {
+    return wxString::Format("%s (%s)", what, reason);
+}
+
 wxString Failure(const wxString& what, int err) {
-    return wxString::Format("%s (%s)", what, wxSysErrorMsgStr(err));
+    return Failure(what, wxSysErrorMsgStr(err));
 }
 
 // The file a path finally names: a symbolic link is followed, also one whose
@@ -199,19 +210,21 @@ SettingsFile::SettingsFile(const wxString& path, const wxString& backupPath)
 
 namespace {
 
-// What a read found: the bytes that were parsed, and whether the settings
-// file itself held bytes that are not text.
+// What a read found: the bytes that were parsed, whether the settings file
+// itself held bytes that are not text, and why a file that is there could
+// not be read at all.
 struct Loaded {
     std::unique_ptr<wxFileConfig> config;
     std::string fileBytes;
     bool unreadable = false;
+    wxString readFailure;
 };
 
 Loaded Load(const wxString& path, const wxString& backupPath) {
     wxLogNull quiet;  // a broken settings file must never open a log window
     Loaded loaded;
     std::string bytes;
-    bool have = ReadAll(path, loaded.fileBytes) && !loaded.fileBytes.empty();
+    bool have = ReadAll(path, loaded.fileBytes, &loaded.readFailure) && !loaded.fileBytes.empty();
     if (have) {
         bytes = loaded.fileBytes;
     } else {
@@ -232,12 +245,22 @@ std::unique_ptr<wxFileConfig> SettingsFile::Read() const {
     return Load(path_, BackupPath()).config;
 }
 
+void SettingsFile::CreateIfMissing() const {
+    if (OwnFile::Probe(path_) == OwnFile::Kind::Missing) OwnFile::Open(path_, O_WRONLY | O_CREAT);
+}
+
 bool SettingsFile::Rewrite(const std::function<void(wxFileConfig&)>& update, wxString* error) const {
     wxLogNull quiet;
     wxString target;
     if (!ResolveLinks(path_, target, error)) return false;
 
     Loaded current = Load(target, BackupPath());
+    // What is there but cannot be read is not replaced: it may hold what
+    // the user wants, and a FIFO or a device is not the program's to remove.
+    if (!current.readFailure.empty()) {
+        if (error) *error = Failure(wxString::Format(_("Cannot read \"%s\""), path_), current.readFailure);
+        return false;
+    }
     // The backup lets the next start recover the previous settings should
     // this rewrite be cut short before the rename below.
     if (!current.fileBytes.empty() && !ReplaceFile(BackupPath(), current.fileBytes, error))

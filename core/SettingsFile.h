@@ -27,16 +27,24 @@ public:
     wxString UnreadablePath() const { return path_ + ".unreadable"; }
 
     /// The parsed content. A missing or empty file falls back to the backup
-    /// copy of an interrupted rewrite. Text with a byte-order mark is decoded
-    /// by it; other text is UTF-8 or, when it is not valid UTF-8, Latin-1. A
-    /// file holding NUL bytes is not text and parses as empty. Reports nothing.
+    /// copy of an interrupted rewrite, and so does one that cannot be read;
+    /// anything but a regular file (a FIFO, a device) cannot be read, and
+    /// nothing in the file's place can make the read wait. Text with a
+    /// byte-order mark is decoded by it; other text is UTF-8 or, when it is
+    /// not valid UTF-8, Latin-1. A file holding NUL bytes is not text and
+    /// parses as empty. Reports nothing.
     std::unique_ptr<wxFileConfig> Read() const;
+
+    /// Creates the file empty when nothing is at its path, and leaves alone
+    /// whatever is there.
+    void CreateIfMissing() const;
 
     /// Reads the current content, lets `update` change it and writes the
     /// result as UTF-8 through a flushed temporary file of a unique name that
     /// is renamed over the settings file. A settings path that is a symbolic
     /// link is written through: its target is replaced, the link stays. A
-    /// file that could not be read is first kept at UnreadablePath().
+    /// file that is not text is first kept at UnreadablePath(); one that is
+    /// there but cannot be read at all is not replaced (the rewrite fails).
     /// Returns false when the file could not be replaced; `error`, when given,
     /// then holds why, naming the file and the system's reason, fit to show
     /// the user (translated).

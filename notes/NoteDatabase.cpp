@@ -1,6 +1,7 @@
 #include "notes/NoteDatabase.h"
 
-#include <wx/filename.h>
+#include "core/OwnFile.h"
+
 // The wrapper declares names that sqlite3.h defines as macros: it comes first.
 #include <wx/wxsqlite3.h>
 #include <sqlite3.h>
@@ -84,6 +85,14 @@ NoteStatement NoteStatement::DeletionOfAll() {
 template <typename Body>
 bool NoteDatabase::WithConnection(Body&& body) {
     try {
+        // SQLite opens its files in a way that waits on a FIFO for ever:
+        // anything but a regular file in the place of the database or of
+        // its journal is refused, as SQLite refuses a file it cannot open.
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+            if (OwnFile::Probe(path_ + suffix) == OwnFile::Kind::Other)
+                throw wxSQLite3Exception(SQLITE_CANTOPEN,
+                                         wxString::FromUTF8(sqlite3_errstr(SQLITE_CANTOPEN)));
+        }
         wxSQLite3Database db;
         db.Open(path_);
         db.SetBusyTimeout(busyTimeoutMs_);
@@ -101,7 +110,7 @@ bool NoteDatabase::WithConnection(Body&& body) {
 NoteDatabase::NoteDatabase(const wxString& path) : path_(path) {}
 
 bool NoteDatabase::Exists() const {
-    return wxFileName::FileExists(path_);
+    return OwnFile::Probe(path_) != OwnFile::Kind::Missing;
 }
 
 bool NoteDatabase::Create(const wxString& firstText) {

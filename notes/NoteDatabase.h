@@ -52,7 +52,8 @@ public:
     const wxString& Path() const { return path_; }
     /// How long each later call waits for another connection's lock.
     void SetBusyTimeout(int milliseconds) { busyTimeoutMs_ = milliseconds; }
-    /// Whether the database file exists.
+    /// Whether anything is at the database's path (what is not a regular
+    /// file is there, but cannot be opened).
     bool Exists() const;
 
     /// Creates the table `note` and the first note ("Please input..." text

@@ -3,11 +3,16 @@
 // user through polkit where the system's policy wants it. The services are
 // reached through this object so that tests can put stand-ins on a private
 // bus in their place and see the requests without their being performed.
+//
+// A request never waits: it returns at once and its outcome follows from the
+// event loop, however long the service (or the user at polkit's password
+// prompt) takes.
 #pragma once
 
 #include <wx/string.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,14 +23,26 @@ public:
         bool done = false;
         wxString reason;
     };
+    /// Receives a request's outcome on the thread that made the request,
+    /// from its event loop, never from inside the call that made it.
+    using Reply = std::function<void(const Outcome&)>;
+
+    /// A request on its way. Destroying it abandons the request: its reply
+    /// is never given, whatever the service goes on to do with the call.
+    class Request {
+    public:
+        virtual ~Request() = default;
+    };
 
     virtual ~SystemControl() = default;
 
-    /// Sets the wall clock to `utcMicroseconds` since 1970. timedated refuses
-    /// while automatic time synchronisation is on; that is a failure too.
-    virtual Outcome SetClock(int64_t utcMicroseconds) = 0;
-    /// Powers the computer off, as the session's own shutdown would.
-    virtual Outcome PowerOff() = 0;
+    /// Asks for the wall clock to be set to `utcMicroseconds` since 1970.
+    /// timedated refuses while automatic time synchronisation is on; that is
+    /// a failure too.
+    virtual std::unique_ptr<Request> SetClock(int64_t utcMicroseconds, Reply reply) = 0;
+    /// Asks for the computer to be powered off, as the session's own
+    /// shutdown would.
+    virtual std::unique_ptr<Request> PowerOff(Reply reply) = 0;
 
     /// The services of the system bus. Only where timedated cannot be
     /// reached at all, a process that already holds CAP_SYS_TIME sets the

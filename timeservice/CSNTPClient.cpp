@@ -10,6 +10,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -128,12 +129,14 @@ void CSNTPClient::ReleaseThread() {
 
 wxThread::ExitCode CSNTPClient::Entry() {
     double offset = 0;
-    const bool ok = QueryOffset(offset);
+    uint32_t kissCode = 0;
+    const bool ok = QueryOffset(offset, &kissCode);
     if (stopping_ || !handler_)
         return 0;
     auto* event = new wxCommandEvent(EVT_SNTP_RESULT, 0);
     event->SetInt(ok ? 1 : 0);
     event->SetString(wxString::FromCDouble(ok ? offset : 0.0, 6));
+    event->SetExtraLong(static_cast<long>(kissCode));
     wxQueueEvent(handler_, event);
     return 0;
 }
@@ -155,8 +158,10 @@ uint32_t CSNTPClient::LookUp() {
     return address;
 }
 
-bool CSNTPClient::QueryOffset(double& offset) {
+bool CSNTPClient::QueryOffset(double& offset, uint32_t* kissCode) {
     offset = 0;
+    if (kissCode)
+        *kissCode = 0;
     // Looked up for each query: the answer may change between two of them.
     const uint32_t serverAddress = host_.empty() ? serverAddress_ : LookUp();
     if (serverAddress == 0)
@@ -177,11 +182,14 @@ bool CSNTPClient::QueryOffset(double& offset) {
 
     // One attempt: wait for the reply, or for the owner to call the query off.
     pollfd waits[2] = {{socket.fd(), POLLIN, 0}, {wakeRead_, POLLIN, 0}};
-    const wxLongLong deadline = wxGetLocalTimeMillis() + replyTimeoutMs_;
+    using Monotonic = std::chrono::steady_clock;
+    const Monotonic::time_point deadline =
+        Monotonic::now() + std::chrono::milliseconds(replyTimeoutMs_);
     for (;;) {
         if (stopping_)
             return false;
-        const long left = (deadline - wxGetLocalTimeMillis()).ToLong();
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - Monotonic::now()).count();
         if (left <= 0)
             return false;
         const int ready = poll(waits, wakeRead_ >= 0 ? 2 : 1, static_cast<int>(left));
@@ -204,8 +212,11 @@ bool CSNTPClient::QueryOffset(double& offset) {
 
     const sntp::Reply reply = sntp::DecodeReply(buffer, static_cast<size_t>(received));
     const double measured = sntp::ClockOffset(reply, arrival);
-    if (sntp::Check(reply, ntohl(sender.sin_addr.s_addr), ntohs(sender.sin_port), serverAddress,
-                    serverPort_, sent) != sntp::Verdict::Accepted)
+    const sntp::Verdict verdict = sntp::Check(reply, ntohl(sender.sin_addr.s_addr),
+                                              ntohs(sender.sin_port), serverAddress, serverPort_, sent);
+    if (verdict == sntp::Verdict::KissOfDeath && kissCode)
+        *kissCode = reply.referenceId;
+    if (verdict != sntp::Verdict::Accepted)
         return false;
     offset = measured;
     return true;

@@ -15,11 +15,14 @@ struct _GCancellable;
 /// The result of a query: GetInt() is 1 on success and 0 on failure;
 /// GetString() is the offset in seconds with six decimals ("%f"), positive
 /// when the server's clock is ahead ("0.000000" after a failure).
+/// GetExtraLong() is the reference identifier of a kiss-o'-death reply, the
+/// server's four-letter reason for refusing (sntp::KissCode), and 0 otherwise.
 wxDECLARE_EVENT(EVT_SNTP_RESULT, wxCommandEvent);
 
 class CSNTPClient : public wxThreadHelper {
 public:
-    /// How long a query waits for the reply.
+    /// How long a query waits for the reply, on the monotonic clock: a step
+    /// of the wall clock meanwhile neither cuts nor stretches the wait.
     static constexpr int kReplyTimeoutMs = 5000;
 
     /// `server` is the time server's IPv4 address with its UDP port, already
@@ -45,7 +48,9 @@ public:
     /// One blocking exchange (with the name lookup first, when the client
     /// was given a name): true with `offset` in seconds when the reply
     /// passed every test; false (and 0) on any failure or when stopped.
-    bool QueryOffset(double& offset);
+    /// `kissCode`, when given, receives the reference identifier of a
+    /// kiss-o'-death reply, and 0 for every other outcome.
+    bool QueryOffset(double& offset, uint32_t* kissCode = nullptr);
 
 protected:
     wxThread::ExitCode Entry() override;

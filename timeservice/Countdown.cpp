@@ -15,6 +15,17 @@ int64_t TotalMillis(const Fields& fields) {
     return ((int64_t(fields.hours) * 60 + fields.minutes) * 60 + fields.seconds) * 1000;
 }
 
+bool WithinLimit(int64_t totalMillis) {
+    return totalMillis <= kLongestMillis;
+}
+
+bool FitFields(const Fields& fields) {
+    for (long value : {fields.hours, fields.minutes, fields.seconds})
+        if (value > 99 || value < -9)
+            return false;
+    return true;
+}
+
 bool NeedsNormalising(const Fields& fields, bool toggle) {
     return toggle || fields.seconds > 60 || fields.minutes > 60 || fields.hours > 24;
 }

@@ -22,6 +22,17 @@ struct Fields {
 /// The fields' total in milliseconds (negative fields count negatively).
 int64_t TotalMillis(const Fields& fields);
 
+/// The longest countdown, 99:59:59: two digits of hours are all that the
+/// hour field and the display hold.
+constexpr int64_t kLongestMillis = ((99 * 60 + 59) * 60 + 59) * 1000;
+
+/// Whether a countdown of `totalMillis` can run: no longer than the longest.
+bool WithinLimit(int64_t totalMillis);
+
+/// Whether every field's plain decimal text fits the two characters of its
+/// box (a longer text would leave the box empty).
+bool FitFields(const Fields& fields);
+
 /// Whether Start rewrites the fields: always while the toggle is set,
 /// otherwise when a field is past its range (seconds or minutes above 60,
 /// hours above 24; 60, 60 and 24 themselves stay as typed).

@@ -4,6 +4,7 @@
 #include "timeservice/CSNTPClient.h"
 #include "timeservice/Countdown.h"
 #include "timeservice/InternetTime.h"
+#include "timeservice/SntpPacket.h"
 #include "timeservice/TimeServerList.h"
 #include "timeservice/wxMatrixDisplay.h"
 
@@ -11,6 +12,7 @@
 #include <wx/combobox.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/radiobox.h>
@@ -50,6 +52,21 @@ const long Datetime::ID_TIMER_CLOCK = wxNewId();
 const long Datetime::ID_TIMER_COUNTDOWN = wxNewId();
 
 namespace {
+
+// The answers of the system to Set time and to the power-off: GetInt() is 1
+// when done, GetString() the reason when not.
+wxDEFINE_EVENT(EVT_CLOCK_SET, wxCommandEvent);
+wxDEFINE_EVENT(EVT_POWER_OFF_ANSWERED, wxCommandEvent);
+
+// A reply of the system that queues `type` to `handler`.
+SystemControl::Reply AnswerAsEvent(wxEvtHandler* handler, wxEventType type) {
+    return [handler, type](const SystemControl::Outcome& outcome) {
+        auto* event = new wxCommandEvent(type);
+        event->SetInt(outcome.done ? 1 : 0);
+        event->SetString(outcome.reason);
+        wxQueueEvent(handler, event);
+    };
+}
 
 constexpr int kTickMs = 1000;
 constexpr int kActionFlash = 0;
@@ -116,6 +133,8 @@ Datetime::Datetime(wxWindow* parent, const Clock& clock, SystemControl& system)
     Bind(wxEVT_TIMER, &Datetime::OnCountdownTimer, this, ID_TIMER_COUNTDOWN);
     Bind(wxEVT_TIMER, &Datetime::OnClockTimer, this, ID_TIMER_CLOCK);
     Bind(EVT_SNTP_RESULT, &Datetime::OnSntpResult, this);
+    Bind(EVT_CLOCK_SET, &Datetime::OnClockSet, this);
+    Bind(EVT_POWER_OFF_ANSWERED, &Datetime::OnPowerOffAnswered, this);
     Bind(wxEVT_CLOSE_WINDOW, &Datetime::OnClose, this);
     // Without a Cancel button the toolkit ignores Escape: close as the close box does.
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
@@ -143,6 +162,8 @@ Datetime::~Datetime() {
     // Stops the worker of an outstanding request before the dialog's event
     // queue goes away; a result queued meanwhile dies with the queue.
     client_.reset();
+    setClockRequest_.reset();
+    powerOffRequest_.reset();
 }
 
 wxWindow* Datetime::BuildCountdownPage(wxNotebook* book) {
@@ -275,12 +296,20 @@ void Datetime::OnStart(wxCommandEvent&) {
     const int64_t total = countdown::TotalMillis(fields);
     if (total == 0)
         return;
+    if (!countdown::WithinLimit(total)) {
+        // The hour field and the display hold two digits of hours.
+        wxMessageBox(_("A countdown can be at most 99 hours, 59 minutes and 59 seconds."),
+                     _("Message"), wxOK | wxICON_INFORMATION | wxCENTRE, this);
+        return;
+    }
     start_->Disable();
     stop_->Enable();
     remaining_ = total;
     display_->SetLabel(countdown::SpanText(remaining_));
-    if (countdown::NeedsNormalising(fields, normaliseToggle_)) {
-        const countdown::Fields normal = countdown::Normalised(total);
+    const countdown::Fields normal = countdown::Normalised(total);
+    // A text longer than its field would leave the field empty: a negative
+    // countdown that does not fit stays as typed.
+    if (countdown::NeedsNormalising(fields, normaliseToggle_) && countdown::FitFields(normal)) {
         hours_->ChangeValue(DecimalText(normal.hours));
         minutes_->ChangeValue(DecimalText(normal.minutes));
         seconds_->ChangeValue(DecimalText(normal.seconds));
@@ -304,8 +333,10 @@ void Datetime::OnCountdownTimer(wxTimerEvent&) {
     Raise();
     TakeAction();
     wxBell();
-    start_->Enable();
     stop_->Disable();
+    // While the system is asked to power off, Start waits for its answer.
+    if (!powerOffRequest_)
+        start_->Enable();
 }
 
 void Datetime::TakeAction() {
@@ -313,9 +344,16 @@ void Datetime::TakeAction() {
         RequestUserAttention(wxUSER_ATTENTION_INFO);
         return;
     }
-    const SystemControl::Outcome outcome = system_.PowerOff();
-    if (!outcome.done)
-        wxLogError("%s", _("The computer could not be powered off:") + " " + outcome.reason);
+    SetTitle(_("Powering off..."));
+    powerOffRequest_ = system_.PowerOff(AnswerAsEvent(this, EVT_POWER_OFF_ANSWERED));
+}
+
+void Datetime::OnPowerOffAnswered(wxCommandEvent& event) {
+    powerOffRequest_.reset();
+    SetTitle(wxEmptyString);
+    start_->Enable();
+    if (!event.GetInt())
+        wxLogError("%s", _("The computer could not be powered off:") + " " + event.GetString());
 }
 
 void Datetime::OnClockTimer(wxTimerEvent&) {
@@ -362,6 +400,11 @@ void Datetime::OnSntpResult(wxCommandEvent& event) {
         serverTime_->ChangeValue(internettime::TimeText(now + wxTimeSpan::Milliseconds(offset_)));
         diffTime_->ChangeValue(internettime::DiffText(offset_));
         haveOffset_ = true;
+    } else if (const uint32_t kiss = static_cast<uint32_t>(event.GetExtraLong())) {
+        // The server answered, but refused: its kiss code says why (RATE: asked too often).
+        haveOffset_ = false;
+        diffTime_->ChangeValue(wxString::Format(_("Time server \"%s\" refused: %s"),
+                                                server_->GetValue(), sntp::KissCode(kiss)));
     } else {
         haveOffset_ = false;
         diffTime_->ChangeValue(_("Failed to connect to time server \"") + server_->GetValue() +
@@ -370,40 +413,30 @@ void Datetime::OnSntpResult(wxCommandEvent& event) {
 }
 
 void Datetime::OnSetTime(wxCommandEvent&) {
-    const wxDateTime t =
-        internettime::WholeSecond(clock_.Now()) + wxTimeSpan::Milliseconds(offset_);
-    wxString reason;
-    const bool set = SetLocalClock(t.GetYear(), t.GetMonth() + 1, t.GetDay(), t.GetHour(),
-                                   t.GetMinute(), t.GetSecond(), &reason);
+    // Kept in UTC: a local time read back into broken-down fields is
+    // ambiguous in the hour that repeats when daylight saving time ends.
+    const int64_t t = Millis(internettime::WholeSecond(clock_.Now())) + offset_;
+    SetLocalClock(t);
     offset_ = 0;
-    diffTime_->Clear();
-    // A refusal must not look like success: cleared Diff alone is what success shows.
-    if (!set)
-        diffTime_->ChangeValue(_("Failed to set the clock:") + " " + reason);
-    requestStart_ = Millis(t);
+    requestStart_ = t;
 }
 
-bool Datetime::SetLocalClock(int year, int month, int day, int hour, int minute, int second,
-                             wxString* reason) {
-    const bool valid = month >= 1 && month <= 12 && day >= 1 &&
-                       day <= wxDateTime::GetNumberOfDays(
-                                  static_cast<wxDateTime::Month>(month - 1), year) &&
-                       hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 &&
-                       second < 60;
-    if (!valid) {
-        if (reason)
-            *reason = _("The time is not valid.");
-        return false;
-    }
-    const wxDateTime when(static_cast<wxDateTime::wxDateTime_t>(day),
-                          static_cast<wxDateTime::Month>(month - 1), year,
-                          static_cast<wxDateTime::wxDateTime_t>(hour),
-                          static_cast<wxDateTime::wxDateTime_t>(minute),
-                          static_cast<wxDateTime::wxDateTime_t>(second));
-    const SystemControl::Outcome outcome = system_.SetClock(Millis(when) * 1000);
-    if (!outcome.done && reason)
-        *reason = outcome.reason;
-    return outcome.done;
+void Datetime::SetLocalClock(int64_t utcMillis) {
+    const int64_t wholeSeconds = utcMillis / 1000 - (utcMillis % 1000 < 0 ? 1 : 0);
+    setTime_->Disable();
+    diffTime_->ChangeValue(_("Setting the clock..."));
+    setClockRequest_ =
+        system_.SetClock(wholeSeconds * 1000000, AnswerAsEvent(this, EVT_CLOCK_SET));
+}
+
+void Datetime::OnClockSet(wxCommandEvent& event) {
+    setClockRequest_.reset();
+    setTime_->Enable();
+    // A refusal must not look like success: a cleared Diff field is what success shows.
+    if (!event.GetInt())
+        diffTime_->ChangeValue(_("Failed to set the clock:") + " " + event.GetString());
+    else if (diffTime_->GetValue() == _("Setting the clock..."))
+        diffTime_->Clear();
 }
 
 void Datetime::OnClose(wxCloseEvent& event) {

@@ -28,13 +28,14 @@ public:
     /// the working directory.
     explicit Datetime(wxWindow* parent, const Clock& clock = Clock::System(),
                       SystemControl& system = SystemControl::Desktop());
-    /// Releases an outstanding request: its result never arrives.
+    /// Releases outstanding requests: their results never arrive. A request
+    /// to set the clock or power off already sent is left to the system.
     ~Datetime() override;
 
-    /// Sets the computer's clock to the given local time (month 1-12);
-    /// when that fails, `reason` (if given) says why.
-    bool SetLocalClock(int year, int month, int day, int hour, int minute, int second,
-                       wxString* reason = nullptr);
+    /// Asks for the computer's clock to be set to `utcMillis` since 1970 (to
+    /// the whole second below). Returns at once: the Diff field says that
+    /// the request waits, and its outcome arrives as an event.
+    void SetLocalClock(int64_t utcMillis);
 
     /// The servers the server box offers.
     const wxArrayString& Servers() const { return servers_; }
@@ -81,6 +82,8 @@ private:
     void OnGetTime(wxCommandEvent& event);
     void OnSntpResult(wxCommandEvent& event);
     void OnSetTime(wxCommandEvent& event);
+    void OnClockSet(wxCommandEvent& event);
+    void OnPowerOffAnswered(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
 
     /// The countdown has run out: draw attention to the dialog or power off.
@@ -100,6 +103,9 @@ private:
     bool requestPending_ = false;
     int64_t requestStart_ = 0;  // milliseconds since 1970, whole second
     std::unique_ptr<CSNTPClient> client_;
+    // Requests to the system waiting for their answers.
+    std::unique_ptr<SystemControl::Request> setClockRequest_;
+    std::unique_ptr<SystemControl::Request> powerOffRequest_;
     wxTimer clockTimer_;
     wxTimer countdownTimer_;
     wxArrayString servers_;

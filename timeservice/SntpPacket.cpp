@@ -29,13 +29,14 @@ uint32_t NtpSeconds(int64_t unixSeconds) {
     return static_cast<uint32_t>(static_cast<uint64_t>(unixSeconds) + kNtpToUnix);
 }
 
-int32_t UnixSeconds(uint32_t ntpSeconds) {
-    return static_cast<int32_t>(ntpSeconds - kNtpToUnix);
+int64_t UnixSeconds(uint32_t ntpSeconds) {
+    const int64_t era = ntpSeconds >= kNtpToUnix ? 0 : 1;
+    return (era << 32) + ntpSeconds - kNtpToUnix;
 }
 
 Timestamp FromUnixMillis(int64_t unixMillis) {
     const int64_t seconds =
-        unixMillis >= 0 && unixMillis / 1000 < 0x7FFFFFFF ? unixMillis / 1000 : -1;
+        unixMillis >= 0 && unixMillis / 1000 < kUnixSecondsEnd ? unixMillis / 1000 : -1;
     const int64_t millis = unixMillis % 1000;
     // The remainder of a negative clock is negative: it stays 0 like its seconds.
     const uint64_t fraction = millis > 0 ? (uint64_t(millis) << 32) / 1000 : 0;
@@ -58,10 +59,12 @@ Reply DecodeReply(const uint8_t* bytes, size_t length) {
     Packet packet{};
     std::memcpy(packet.data(), bytes, length < kPacketSize ? length : kPacketSize);
     Reply reply;
+    reply.length = length;
     reply.leap = packet[0] >> 6;
     reply.version = (packet[0] >> 3) & 7;
     reply.mode = packet[0] & 7;
     reply.stratum = packet[1];
+    reply.referenceId = ReadBigEndian32(&packet[12]);
     reply.originate = ReadTimestamp(&packet[24]);
     reply.receive = ReadTimestamp(&packet[32]);
     reply.transmit = ReadTimestamp(&packet[40]);
@@ -74,13 +77,33 @@ Verdict Check(const Reply& reply, uint32_t senderAddress, uint16_t senderPort,
         return Verdict::OtherAddress;
     if (senderPort != serverPort)
         return Verdict::OtherPort;
+    if (reply.length < kPacketSize)
+        return Verdict::Short;
     if (reply.version < 3)
         return Verdict::OldVersion;
+    if (reply.mode != kServerMode)
+        return Verdict::NotServer;
     if (!(reply.originate == sent))
         return Verdict::NotEchoed;
+    // Before the leap indicator: a kiss-o'-death carries leap 3 as well.
+    if (reply.stratum == 0)
+        return Verdict::KissOfDeath;
     if (reply.leap == 3)
         return Verdict::Unsynchronised;
+    if (reply.stratum > kMaxStratum)
+        return Verdict::BadStratum;
+    if (reply.transmit == Timestamp{})
+        return Verdict::NoTransmitTime;
     return Verdict::Accepted;
+}
+
+std::string KissCode(uint32_t referenceId) {
+    std::string code;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const char c = static_cast<char>((referenceId >> shift) & 0xFF);
+        code += c >= 0x20 && c < 0x7F ? c : c == 0 ? ' ' : '?';
+    }
+    return code.substr(0, code.find_last_not_of(' ') + 1);
 }
 
 double ClockOffset(const Reply& reply, const Timestamp& arrival) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace sntp {
 
@@ -23,13 +24,19 @@ struct Timestamp {
     }
 };
 
+/// The first Unix second that NTP seconds cannot tell from 1970 again: the
+/// end of NTP era 1, 2106-02-07 06:28:16 UTC.
+constexpr int64_t kUnixSecondsEnd = int64_t(1) << 32;
+
 /// NTP seconds of a Unix time: (unix + 2208988800) modulo 2^32.
 uint32_t NtpSeconds(int64_t unixSeconds);
-/// Unix seconds of NTP seconds, correct from 1970 to January 2038, across
-/// the NTP era change of 2036.
-int32_t UnixSeconds(uint32_t ntpSeconds);
+/// Unix seconds of NTP seconds by the era rule: values from 1970 on are of
+/// era 0, those below it of era 1 (from 2036-02-07 06:28:16), so that every
+/// time from 1970 to February 2106 reads right.
+int64_t UnixSeconds(uint32_t ntpSeconds);
 /// The timestamp of the client clock given as UTC milliseconds since 1970.
-/// A clock before 1970 or past 2038 goes out with the seconds of -1.
+/// A clock before 1970 or from 2106-02-07 06:28:16 on, which NTP seconds
+/// cannot carry, goes out with the seconds of -1.
 Timestamp FromUnixMillis(int64_t unixMillis);
 /// A timestamp's Unix time in seconds with its fraction.
 double ToSeconds(const Timestamp& timestamp);
@@ -40,12 +47,19 @@ using Packet = std::array<uint8_t, kPacketSize>;
 /// other field zero but the transmit timestamp.
 Packet BuildRequest(const Timestamp& transmit);
 
+/// The mode of a server's answer to a client.
+constexpr int kServerMode = 4;
+/// The highest stratum of a synchronised server; 0 marks a kiss-o'-death.
+constexpr int kMaxStratum = 15;
+
 /// What a client reads from a reply.
 struct Reply {
+    size_t length = 0;  // of the datagram
     int leap = 0;
     int version = 0;
     int mode = 0;
     int stratum = 0;
+    uint32_t referenceId = 0;  // a kiss-o'-death's code, in ASCII
     Timestamp originate;  // T1: must echo the request's transmit timestamp
     Timestamp receive;    // T2
     Timestamp transmit;   // T3
@@ -59,9 +73,14 @@ enum class Verdict {
     Accepted,
     OtherAddress,    ///< sent from another IPv4 address than the one asked
     OtherPort,       ///< sent from another port
+    Short,           ///< shorter than a whole packet
     OldVersion,      ///< version below 3
+    NotServer,       ///< mode is not 4, a server's answer
     NotEchoed,       ///< originate timestamp is not our transmit timestamp bit for bit
+    KissOfDeath,     ///< stratum 0: the server refuses, its kiss code says why
     Unsynchronised,  ///< leap indicator 3: the server's clock is not set
+    BadStratum,      ///< stratum above 15: not synchronised either
+    NoTransmitTime,  ///< a transmit timestamp of zero: the server did not say its time
 };
 
 /// Runs the acceptance tests on a reply received from `senderAddress`
@@ -69,6 +88,10 @@ enum class Verdict {
 /// `serverAddress`:`serverPort` with the transmit timestamp `sent`.
 Verdict Check(const Reply& reply, uint32_t senderAddress, uint16_t senderPort,
               uint32_t serverAddress, uint16_t serverPort, const Timestamp& sent);
+
+/// The four characters of a kiss-o'-death's code ("RATE", "DENY"), without
+/// trailing blanks or NULs; a character that is not printable ASCII reads as "?".
+std::string KissCode(uint32_t referenceId);
 
 /// ((T2 - T1) + (T3 - T4)) / 2: how far the server's clock is ahead of
 /// ours, in seconds (the path delay is not taken into account).

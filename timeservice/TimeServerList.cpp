@@ -1,11 +1,14 @@
 #include "timeservice/TimeServerList.h"
 
+#include "core/OwnFile.h"
 #include "core/SettingsFile.h"
 
 #include <wx/file.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/sstream.h>
+
+#include <fcntl.h>
 
 namespace timeservers {
 
@@ -56,8 +59,12 @@ wxArrayString Defaults() {
 
 Loaded Load(const wxString& path) {
     Loaded out;
-    if (!wxFileName::FileExists(path) && !CreateWithDefaults(path) &&
-        !wxFileName::FileExists(path)) {
+    // A file that appeared meanwhile is not overwritten; it is read instead.
+    // What cannot be read (a FIFO or a device is never opened as a file)
+    // is reported like a file that cannot be created.
+    if (OwnFile::Open(path, O_RDONLY).Missing())
+        CreateWithDefaults(path);
+    if (!OwnFile::Open(path, O_RDONLY).IsOpen()) {
         out.servers = Defaults();
         out.createFailed = true;
         return out;

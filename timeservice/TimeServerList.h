@@ -18,8 +18,9 @@ wxArrayString Defaults();
 
 struct Loaded {
     wxArrayString servers;
-    /// The file was missing and could not be created: `servers` holds the
-    /// defaults, which live in memory only.
+    /// The file was missing and could not be created, or it is there but
+    /// cannot be read (anything but a regular file cannot): `servers` holds
+    /// the defaults, which live in memory only.
     bool createFailed = false;
 };
 

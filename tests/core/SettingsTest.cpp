@@ -3,6 +3,7 @@
 #include "core/Settings.h"
 #include "core/SettingsFile.h"
 
+#include "FifoInPlace.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -366,6 +367,33 @@ TEST(settings, a_failed_rewrite_says_why_and_leaves_the_file_alone) {
         if (locked) {
             EXPECT_EQ(before, "[IP]\nEMAIL=x@y.z\n");
         }
+    }
+}
+
+// Opening a FIFO waits for a writer: a FIFO, or a link to one, in the
+// settings file's place is never waited on. It reads as a file that cannot
+// be read, it is not created over, and a rewrite leaves it and says why.
+TEST(settings, a_fifo_in_place_of_the_file_holds_nothing_and_is_left_alone) {
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link to a FIFO" : "a FIFO");
+        TempDir dir;
+        const wxString path = dir.File("tessivar.ini");
+        const wxString fifoPath = link ? dir.File("elsewhere") : path;
+        testsupport::FifoInPlace fifo(fifoPath.ToStdString());
+        ASSERT_TRUE(fifo.Made());
+        if (link) {
+            ASSERT_EQ(symlink(fifoPath.fn_str(), path.fn_str()), 0);
+        }
+        SettingsFile file(path);
+        ASSERT_TRUE(WriteFileBytes(file.BackupPath(), "[IP]\nEMAIL=backup@example.org\n"));
+
+        file.CreateIfMissing();
+        EXPECT_EQ(Load(file).ip.email, "backup@example.org") << "read as a file that cannot be read";
+        wxString error;
+        EXPECT_FALSE(file.Rewrite([](wxFileConfig& cfg) { WriteSettings(cfg, Defaults()); }, &error));
+        EXPECT_EQ(error, "Cannot read \"" + path + "\" (Not a regular file)");
+        EXPECT_FALSE(fifo.Waited()) << "the program waited on the FIFO";
+        EXPECT_TRUE(fifo.StillThere());
     }
 }
 

@@ -1,8 +1,9 @@
 """The Time Service of the whole program: "Time Service" in the tray menu
 opens the dialog, and Get time against chronyd on 127.0.0.1 shows a
-difference near zero. The program runs with stand-ins for timedated and
-login1 on a private bus as its system bus, so that nothing it might ask of
-them can reach the machine."""
+difference near zero; while timedated has not answered Set time, the
+program goes on and a termination signal ends it at once. The program runs
+with stand-ins for timedated and login1 on a private bus as its system bus,
+so that nothing it might ask of them can reach the machine."""
 import ctypes
 import os
 import pwd
@@ -85,16 +86,19 @@ class Chronyd:
 
 
 class SystemServices:
-    """A private bus with stand-ins for timedated and login1 on it."""
+    """A private bus with stand-ins for timedated and login1 on it; with
+    `hold`, they leave every call unanswered, as while polkit asks the user
+    for a password."""
 
-    def __init__(self, folder):
-        self.log = os.path.join(folder, "services.log")
+    def __init__(self, folder, hold=False):
+        self.log = os.path.join(folder, "services-held.log" if hold else "services.log")
         self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nosyslog",
                                      "--print-address=1"],
                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
                                     preexec_fn=die_with_the_test)
         self.address = self.bus.stdout.readline().strip()
-        self.services = subprocess.Popen([FAKE_SYSTEM_SERVICES, self.log, self.address],
+        self.services = subprocess.Popen([FAKE_SYSTEM_SERVICES, self.log, self.address] +
+                                         (["--hold"] if hold else []),
                                          preexec_fn=die_with_the_test)
         wait_for(lambda: "ready" in self.lines(), what="the stand-in system services")
 
@@ -105,7 +109,7 @@ class SystemServices:
             return f.read().splitlines()
 
     def calls(self):
-        return [line for line in self.lines() if line != "ready"]
+        return [line for line in self.lines() if line not in ("ready", "answered")]
 
     def stop(self):
         for proc in (self.services, self.bus):
@@ -124,15 +128,15 @@ class TimeService(ProgramTest):
         self.system = SystemServices(self.folder)
         self.addCleanup(self.system.stop)
 
-    def test_time_service_from_the_tray_gets_the_time_from_chronyd(self):
+    def open_time_service(self, system):
+        """Starts the program with `system` as its system bus and opens the
+        Time Service from the tray; the program and the dialog's window."""
         p = self.program()
         with open(p.path("tessivar.ini"), "w") as f:
             f.write("[CALENDAR]\nSHOW_CALENDAR=0\n")
         with open(p.path("datetime.ini"), "w") as f:
             f.write(f"[TIMESERVER]\nTS0=127.0.0.1:{self.chronyd.port}\n")
-        os.environ["DBUS_SYSTEM_BUS_ADDRESS"] = self.system.address
-        self.addCleanup(os.environ.pop, "DBUS_SYSTEM_BUS_ADDRESS", None)
-        p.start()
+        p.start(env={"DBUS_SYSTEM_BUS_ADDRESS": system.address})
         startup_windows(p, calendar=False)
 
         # "Time Service" is the fifth entry from the bottom of the tray menu.
@@ -141,6 +145,14 @@ class TimeService(ProgramTest):
         # The program's only dialog, untitled.
         (dialog,) = wait_for(lambda: dialogs(p), what="the Time Service dialog")
         self.assertEqual(harness.window_name(dialog), "")
+        return p, dialog
+
+    def assert_no_toolkit_complaints(self, p):
+        self.assertNotRegex(p.read("program.log"), r"(CRITICAL|WARNING) \*\*",
+                            "GLib or GTK complained")
+
+    def test_time_service_from_the_tray_gets_the_time_from_chronyd(self):
+        p, dialog = self.open_time_service(self.system)
 
         # The "Internet time" page; Get time has the keyboard there.
         xdotool("windowactivate", "--sync", dialog)
@@ -162,6 +174,29 @@ class TimeService(ProgramTest):
         wait_for(lambda: dialog not in viewable_windows(p.proc.pid), what="the dialog to close")
         self.assertEqual(self.system.calls(), [], "nothing was asked of timedated or login1")
         self.assertEqual(p.stop(), 0)
+        self.assert_no_toolkit_complaints(p)
+
+    def test_while_timedated_has_not_answered_the_program_goes_on_and_ends_at_once(self):
+        held = SystemServices(self.folder, hold=True)
+        self.addCleanup(held.stop)
+        p, dialog = self.open_time_service(held)
+
+        # Set time, beside Get time on the "Internet time" page.
+        xdotool("windowactivate", "--sync", dialog)
+        xdotool("key", "ctrl+Page_Down", "Tab", "space")
+        (call,) = wait_for(held.calls, what="Set time to reach timedated")
+        # Interactive, and polkit may ask the user for the password.
+        self.assertRegex(call, r"^SetTime\t\d+\tfalse\ttrue\ttrue$")
+
+        # The dialog still follows the keys: back to the "Countdown" page.
+        before = harness.window_picture(dialog)
+        xdotool("key", "ctrl+Page_Up")
+        wait_for(lambda: harness.window_picture(dialog) != before,
+                 what="the dialog to change its page while timedated waits")
+
+        # A termination signal ends the program, leaving the call behind.
+        self.assertEqual(p.stop(), 0)
+        self.assert_no_toolkit_complaints(p)
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 // leaves behind.
 #include "network/IpProfileFile.h"
 
+#include "FifoInPlace.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,22 @@ TEST(ip_profiles, a_new_file_holds_DEFAULT_for_the_first_adapter_and_is_not_made
     ASSERT_TRUE(folder.file.EnsureExists("Fast Ethernet Adapter"));
     EXPECT_EQ(std::vector<std::string>{}, Names(folder.file));
     EXPECT_FALSE(wxFileName::FileExists(folder.bak));
+}
+
+// Opening a FIFO waits for a writer: a FIFO in the profile file's place is
+// never waited on. It holds no profile, no DEFAULT is written over it, and
+// a save fails and leaves it, as with a file that cannot be read.
+TEST(ip_profiles, a_fifo_in_place_of_the_file_holds_no_profile_and_is_left_alone) {
+    ProfileFolder folder;
+    testsupport::FifoInPlace fifo(folder.ini.ToStdString());
+    ASSERT_TRUE(fifo.Made());
+    EXPECT_FALSE(folder.file.EnsureExists("Fast Ethernet Adapter"));
+    EXPECT_EQ(std::vector<std::string>{}, Names(folder.file));
+    IpProfile profile;
+    EXPECT_FALSE(folder.file.Read("DEFAULT", profile));
+    EXPECT_FALSE(folder.file.Save("Office", Fixed("192.168.10.20", "192.168.10.1")));
+    EXPECT_FALSE(fifo.Waited()) << "the program waited on the FIFO";
+    EXPECT_TRUE(fifo.StillThere());
 }
 
 TEST(ip_profiles, save_writes_the_fixed_parts_and_keeps_keys_of_earlier_saves) {

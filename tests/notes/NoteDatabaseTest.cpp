@@ -2,6 +2,7 @@
 // the sqlite3 command.
 #include "notes/NoteDatabase.h"
 
+#include "FifoInPlace.h"
 #include "SqliteTool.h"
 #include "TestSupport.h"
 
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -108,6 +110,64 @@ TEST_F(NoteDatabaseTest, AFileWithoutTheTableReportsTheErrorAndStaysUnrepaired) 
     EXPECT_FALSE(db.UpdateText(1, "x"));
     EXPECT_FALSE(db.Insert(320, 240, "x").has_value());
     EXPECT_EQ(Sql(path, "SELECT name FROM sqlite_master"), "other");
+}
+
+// SQLite opens a FIFO and then waits in it for ever: a FIFO or a folder in
+// the place of the database or of its journal is refused with the message
+// of a file SQLite cannot open (here, one in a missing folder), and stays.
+TEST(NoteDatabaseFiles, WhatIsNoRegularFileInTheDatabasesPlaceIsRefusedWithoutWaiting) {
+    TempDir dir;
+    NoteDatabase unopenable(dir.File("missing/tessivar.db"));
+    ASSERT_FALSE(unopenable.Create("first"));
+    const wxString cannotOpen = unopenable.LastError();
+    EXPECT_EQ(cannotOpen, WrapperMessage(SQLITE_CANTOPEN, "unable to open database file"));
+
+    const struct {
+        const char* name;
+        const char* fifo;    // made a FIFO, next to the database's path
+        const char* folder;  // made a folder
+        bool withTable;      // the database holds its table
+    } cases[] = {
+        {"a FIFO", "tessivar.db", nullptr, false},
+        {"a link to a FIFO", "elsewhere", nullptr, false},
+        {"a folder", nullptr, "tessivar.db", false},
+        {"a FIFO for the journal", "tessivar.db-journal", nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        const wxString path = folder.File("tessivar.db");
+        NoteDatabase db(path);
+        if (c.withTable) {
+            ASSERT_TRUE(db.Create("first")) << db.LastError();
+        }
+        std::unique_ptr<testsupport::FifoInPlace> fifo;
+        if (c.fifo) {
+            fifo = std::make_unique<testsupport::FifoInPlace>(folder.File(c.fifo).ToStdString());
+            ASSERT_TRUE(fifo->Made());
+        }
+        if (c.fifo && std::string(c.fifo) == "elsewhere") {
+            ASSERT_EQ(symlink(folder.File(c.fifo).fn_str(), path.fn_str()), 0);
+        }
+        if (c.folder) {
+            ASSERT_TRUE(wxFileName::Mkdir(folder.File(c.folder)));
+        }
+
+        EXPECT_TRUE(db.Exists()) << "something is there: no first note is made over it";
+        std::vector<NoteRow> rows;
+        EXPECT_FALSE(db.LoadAll(rows));
+        EXPECT_EQ(db.LastError(), cannotOpen);
+        EXPECT_FALSE(db.UpdateText(1, "typed"));
+        EXPECT_EQ(db.LastError(), cannotOpen);
+        EXPECT_FALSE(db.LastErrorWasBusy()) << "no use trying again";
+        if (fifo) {
+            EXPECT_FALSE(fifo->Waited()) << "the program waited on the FIFO";
+            EXPECT_TRUE(fifo->StillThere());
+        }
+        if (c.folder) {
+            EXPECT_TRUE(wxFileName::DirExists(folder.File(c.folder)));
+        }
+    }
 }
 
 TEST_F(NoteDatabaseTest, TextsRoundTripUnchanged) {

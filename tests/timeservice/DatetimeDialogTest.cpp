@@ -8,6 +8,7 @@
 
 #include "FakeClock.h"
 #include "LogCapture.h"
+#include "ModalRecorder.h"
 #include "NtpServers.h"
 #include "SystemStandIn.h"
 #include "TestSupport.h"
@@ -28,7 +29,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <string>
 
 using timetest::ScriptedNtpServer;
 
@@ -98,6 +103,21 @@ protected:
     }
 
     void SetServer(const wxString& text) { Find<wxComboBox>("ID_COMBOBOX_SERVERADDR")->SetValue(text); }
+
+    // Set time, and the wait for the system's answer (Set time is usable again).
+    void SetTimeAndWait() {
+        Click("ID_BUTTON_SETTIME");
+        ASSERT_TRUE(testsupport::WaitFor([&] { return Enabled("ID_BUTTON_SETTIME"); },
+                                         std::chrono::seconds(30)))
+            << "no answer to Set time";
+    }
+    // The last countdown tick, and the wait for the answer to a power-off.
+    void RunOutAndWait() {
+        CountdownTick();
+        ASSERT_TRUE(testsupport::WaitFor([&] { return Enabled("ID_BUTTON_START"); },
+                                         std::chrono::seconds(30)))
+            << "no answer to the power-off";
+    }
 
     testsupport::TempDir dir_{true};
     timetest::SystemStandIn standIn_{dir_.File("services.log").ToStdString()};
@@ -182,11 +202,15 @@ TEST_F(DatetimeTest, AFolderWhereTheFileCannotBeCreatedIsReportedAndTheDialogGoe
     EXPECT_EQ(Display(), "00:00:03");
 }
 
+// Every countdown that starts runs the length entered, and every field it
+// rewrites fits its two characters; one longer than 99:59:59 (which the hour
+// field and the display cannot hold) is refused with a message.
 TEST_F(DatetimeTest, StartNormalisesOutOfRangeFieldsAndKeepsTheLimits) {
+    const char* const kTooLong = "A countdown can be at most 99 hours, 59 minutes and 59 seconds.";
     const struct {
         const char* name;
         const char *h, *m, *s;
-        const char* display;
+        const char* display;  // nullptr: refused
         const char *hAfter, *mAfter, *sAfter;
     } cases[] = {
         {"90 seconds", "00", "00", "90", "00:01:30", "0", "1", "30"},
@@ -194,19 +218,38 @@ TEST_F(DatetimeTest, StartNormalisesOutOfRangeFieldsAndKeepsTheLimits) {
         {"60 minutes and 24 hours taken as is", "24", "60", "00", "25:00:00", "24", "60", "00"},
         {"25 hours", "25", "00", "00", "25:00:00", "25", "0", "0"},
         {"negative", "00", "00", "-5", "-00:00:05", "00", "00", "-5"},
+        {"the longest, 99:59:59", "99", "59", "59", "99:59:59", "99", "59", "59"},
+        {"99 hours and 99 seconds", "99", "0", "99", "99:01:39", "99", "1", "39"},
+        {"99:59:99 is 100 hours", "99", "59", "99", nullptr, "99", "59", "99"},
+        {"99:99:99", "99", "99", "99", nullptr, "99", "99", "99"},
+        {"negative, three characters once normalised", "0", "-9", "99", "-00:07:21", "0", "-9",
+         "99"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Open();
         SetCountdown(c.h, c.m, c.s);
+        testsupport::ModalRecorder recorder;
         Click("ID_BUTTON_START");
-        EXPECT_EQ(Display(), c.display);
         EXPECT_EQ(Text("ID_TEXTCTRL1"), c.hAfter);
         EXPECT_EQ(Text("ID_TEXTCTRL2"), c.mAfter);
         EXPECT_EQ(Text("ID_TEXTCTRL3"), c.sAfter);
-        EXPECT_FALSE(Enabled("ID_BUTTON_START"));
-        EXPECT_TRUE(Enabled("ID_BUTTON_STOP"));
-        EXPECT_TRUE(dialog_->CountdownTimer().IsRunning());
+        if (c.display) {
+            EXPECT_TRUE(recorder.shown.empty());
+            EXPECT_EQ(Display(), c.display);
+            EXPECT_FALSE(Enabled("ID_BUTTON_START"));
+            EXPECT_TRUE(Enabled("ID_BUTTON_STOP"));
+            EXPECT_TRUE(dialog_->CountdownTimer().IsRunning());
+        } else {
+            EXPECT_EQ(recorder.shown.size(), 1u);
+            for (const auto& shown : recorder.shown) {
+                EXPECT_EQ(shown.caption, "Message");
+                EXPECT_EQ(shown.message, kTooLong);
+            }
+            EXPECT_EQ(Display(), "00:00:00");
+            EXPECT_TRUE(Enabled("ID_BUTTON_START"));
+            EXPECT_FALSE(dialog_->CountdownTimer().IsRunning());
+        }
         dialog_->Destroy();
         dialog_ = nullptr;
     }
@@ -283,7 +326,7 @@ TEST_F(DatetimeTest, RunningOutWithShutdownAsksLogin1ToPowerOff) {
     Click("ID_BUTTON_START");
     CountdownTick();
     EXPECT_TRUE(standIn_.Calls().empty());
-    CountdownTick();
+    RunOutAndWait();
     EXPECT_EQ(Display(), "00:00:00");
     const auto calls = standIn_.Calls();
     ASSERT_EQ(calls.size(), 1u);
@@ -400,7 +443,7 @@ TEST_F(DatetimeTest, SetTimeAsksTimedatedForTheServersTimeAndClearsTheOffset) {
     clock_.Set(wxDateTime(1, wxDateTime::May, 2024, 8, 30, 5, 750));
     Open();
     Result(1, "-2.500000");
-    Click("ID_BUTTON_SETTIME");
+    SetTimeAndWait();
     // 08:30:05 (whole second) - 2.5 s = 08:30:02.5, set as 08:30:02.
     auto calls = standIn_.Calls();
     ASSERT_EQ(calls.size(), 1u);
@@ -413,7 +456,7 @@ TEST_F(DatetimeTest, SetTimeAsksTimedatedForTheServersTimeAndClearsTheOffset) {
     EXPECT_EQ(Text("ID_TEXTCTRL_SERVERTIME"), "2024-05-01 08:30:05") << "the offset is gone";
 
     // Without an offset, the current second.
-    Click("ID_BUTTON_SETTIME");
+    SetTimeAndWait();
     calls = standIn_.Calls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1][1], std::to_string(Micros(wxDateTime(1, wxDateTime::May, 2024, 8, 30, 5))));
@@ -422,7 +465,7 @@ TEST_F(DatetimeTest, SetTimeAsksTimedatedForTheServersTimeAndClearsTheOffset) {
 TEST_F(DatetimeTest, SetTimeBeforeAnyGetTimeSetsTheCurrentSecond) {
     clock_.Set(wxDateTime(31, wxDateTime::Dec, 2025, 23, 59, 59, 999));
     Open();
-    Click("ID_BUTTON_SETTIME");
+    SetTimeAndWait();
     const auto calls = standIn_.Calls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0][1],
@@ -431,12 +474,13 @@ TEST_F(DatetimeTest, SetTimeBeforeAnyGetTimeSetsTheCurrentSecond) {
 
 TEST_F(DatetimeTest, TheReasonTheClockWasNotSetIsShown) {
     testsupport::TempDir other;
-    timetest::SystemStandIn refusing(other.File("refusing.log").ToStdString(), true);
+    timetest::SystemStandIn refusing(other.File("refusing.log").ToStdString(),
+                                     timetest::SystemStandIn::Answers::Refused);
     ASSERT_TRUE(refusing.WaitReady());
     dialog_ = new Datetime(nullptr, clock_, refusing.Control());
     dialog_->Show();
     Result(1, "3.000000");
-    Click("ID_BUTTON_SETTIME");
+    SetTimeAndWait();
     ASSERT_EQ(refusing.Calls().size(), 1u);
     EXPECT_EQ(Text("ID_TEXTCTRL_DIFFTIME"),
               "Failed to set the clock: Automatic time synchronization is enabled");
@@ -450,7 +494,7 @@ TEST_F(DatetimeTest, AnUnreachableTimeServiceIsShownAndNothingElseIsTried) {
     const std::unique_ptr<SystemControl> nowhere =
         SystemControlOnBus("unix:path=" + other.File("no-bus").ToStdString());
     dialog_ = new Datetime(nullptr, clock_, *nowhere);
-    Click("ID_BUTTON_SETTIME");
+    SetTimeAndWait();
     EXPECT_EQ(Text("ID_TEXTCTRL_DIFFTIME"),
               "Failed to set the clock: The system's time service cannot be reached.");
     dialog_->Destroy();
@@ -459,14 +503,15 @@ TEST_F(DatetimeTest, AnUnreachableTimeServiceIsShownAndNothingElseIsTried) {
 
 TEST_F(DatetimeTest, ARefusedPowerOffIsReported) {
     testsupport::TempDir other;
-    timetest::SystemStandIn refusing(other.File("refusing.log").ToStdString(), true);
+    timetest::SystemStandIn refusing(other.File("refusing.log").ToStdString(),
+                                     timetest::SystemStandIn::Answers::Refused);
     ASSERT_TRUE(refusing.WaitReady());
     dialog_ = new Datetime(nullptr, clock_, refusing.Control());
     Find<wxRadioBox>("ID_RADIOBOX1")->SetSelection(1);
     SetCountdown("0", "0", "1");
     Click("ID_BUTTON_START");
     LogCapture log;
-    CountdownTick();
+    RunOutAndWait();
     ASSERT_EQ(refusing.Calls().size(), 1u);
     ASSERT_EQ(log.entries.size(), 1u);
     EXPECT_EQ(log.entries[0].level, wxLOG_Error);
@@ -491,6 +536,169 @@ TEST_F(DatetimeTest, ClosingWithEscapeWhileWaitingReleasesTheRequest) {
     dialog_->Destroy();
     dialog_ = nullptr;
     testsupport::PumpEvents();
+}
+
+// While timedated or login1 has not answered (polkit asking for a password,
+// or a service that hangs) the dialog goes on and says that it waits; the
+// answer arrives later as an event.
+class DatetimeWaitingTest : public DatetimeTest {
+protected:
+    void SetUp() override {
+        DatetimeTest::SetUp();
+        ASSERT_TRUE(held_.WaitReady());
+        dialog_ = new Datetime(nullptr, clock_, held_.Control());
+        dialog_->Show();
+    }
+
+    testsupport::TempDir other_;
+    timetest::SystemStandIn held_{other_.File("held.log").ToStdString(),
+                                  timetest::SystemStandIn::Answers::Held};
+};
+
+TEST_F(DatetimeWaitingTest, SetTimeShowsItWaitsAndTheAnswerArrivesLater) {
+    Result(1, "2.000000");
+    Click("ID_BUTTON_SETTIME");
+    EXPECT_EQ(Text("ID_TEXTCTRL_DIFFTIME"), "Setting the clock...");
+    EXPECT_FALSE(Enabled("ID_BUTTON_SETTIME"));
+    ASSERT_TRUE(held_.WaitForCalls(1));
+    // Interactive, and polkit may ask: the password prompt still works.
+    EXPECT_EQ(held_.Calls()[0],
+              (std::vector<std::string>{
+                  "SetTime", std::to_string(Micros(wxDateTime(1, wxDateTime::May, 2024, 8, 30, 7))),
+                  "false", "true", "true"}));
+    // The dialog goes on meanwhile.
+    clock_.Advance(wxTimeSpan::Milliseconds(1000));
+    ClockTick();
+    EXPECT_EQ(Text("ID_TEXTCTRL_LOCALTIME"), "2024-05-01 08:30:06");
+    EXPECT_FALSE(Enabled("ID_BUTTON_SETTIME"));
+
+    ASSERT_TRUE(held_.AnswerHeld());
+    ASSERT_TRUE(testsupport::WaitFor([&] { return Enabled("ID_BUTTON_SETTIME"); }));
+    EXPECT_EQ(Text("ID_TEXTCTRL_DIFFTIME"), "");
+}
+
+TEST_F(DatetimeWaitingTest, APowerOffShowsItWaitsAndTheAnswerArrivesLater) {
+    Find<wxRadioBox>("ID_RADIOBOX1")->SetSelection(1);
+    SetCountdown("0", "0", "1");
+    Click("ID_BUTTON_START");
+    CountdownTick();
+    EXPECT_EQ(dialog_->GetTitle(), "Powering off...");
+    EXPECT_FALSE(Enabled("ID_BUTTON_START"));
+    EXPECT_FALSE(Enabled("ID_BUTTON_STOP"));
+    ASSERT_TRUE(held_.WaitForCalls(1));
+    EXPECT_EQ(held_.Calls()[0], (std::vector<std::string>{"PowerOff", "true", "true"}));
+
+    ASSERT_TRUE(held_.AnswerHeld());
+    ASSERT_TRUE(testsupport::WaitFor([&] { return Enabled("ID_BUTTON_START"); }));
+    EXPECT_EQ(dialog_->GetTitle(), "");
+}
+
+TEST_F(DatetimeWaitingTest, ClosingWhileTheSystemWaitsLeavesTheRequestsBehind) {
+    Click("ID_BUTTON_SETTIME");
+    Find<wxRadioBox>("ID_RADIOBOX1")->SetSelection(1);
+    SetCountdown("0", "0", "1");
+    Click("ID_BUTTON_START");
+    CountdownTick();
+    ASSERT_TRUE(held_.WaitForCalls(2));
+    dialog_->Close();
+    dialog_->Destroy();
+    dialog_ = nullptr;
+    testsupport::PumpEvents();
+    // The answers come after the dialog has gone: nothing reaches it.
+    LogCapture log;
+    ASSERT_TRUE(held_.AnswerHeld());
+    testsupport::PumpEvents();
+    EXPECT_TRUE(log.entries.empty());
+}
+
+// The time to set is the measured time in UTC: in the hour that repeats when
+// daylight saving time ends, local clock fields would name two instants.
+TEST_F(DatetimeTest, SetTimeSendsTheServersTimeInUtcInEveryTimeZone) {
+    struct Zone {
+        explicit Zone(const char* tz) {
+            const char* old = std::getenv("TZ");
+            if (old)
+                saved_ = old;
+            had_ = old != nullptr;
+            setenv("TZ", tz, 1);
+            tzset();
+        }
+        ~Zone() {
+            if (had_)
+                setenv("TZ", saved_.c_str(), 1);
+            else
+                unsetenv("TZ");
+            tzset();
+        }
+        std::string saved_;
+        bool had_ = false;
+    };
+    // UTC seconds since 1970 of a date and time in UTC.
+    auto utc = [](int year, int month, int day, int hour, int minute, int second) {
+        tm fields = {};
+        fields.tm_year = year - 1900;
+        fields.tm_mon = month - 1;
+        fields.tm_mday = day;
+        fields.tm_hour = hour;
+        fields.tm_min = minute;
+        fields.tm_sec = second;
+        return static_cast<int64_t>(timegm(&fields));
+    };
+    const struct {
+        const char* name;
+        const char* tz;
+        int64_t nowUtc;    // seconds since 1970
+        const char* offset;  // as the SNTP result gives it
+        int64_t setUtc;    // seconds since 1970
+    } cases[] = {
+        {"Berlin, the first 02:30 of the night summer time ends (CEST)", "Europe/Berlin",
+         utc(2026, 10, 25, 0, 30, 0), "0.000000", utc(2026, 10, 25, 0, 30, 0)},
+        {"Berlin, the second 02:30 of that night (CET)", "Europe/Berlin",
+         utc(2026, 10, 25, 1, 30, 0), "0.000000", utc(2026, 10, 25, 1, 30, 0)},
+        {"Berlin, into the repeated hour by the offset", "Europe/Berlin",
+         utc(2026, 10, 25, 0, 59, 0), "120.000000", utc(2026, 10, 25, 1, 1, 0)},
+        {"Berlin, across the hour that summer time skips", "Europe/Berlin",
+         utc(2026, 3, 29, 0, 59, 59), "1.000000", utc(2026, 3, 29, 1, 0, 0)},
+        {"New York, the second 01:30 of the night summer time ends", "America/New_York",
+         utc(2026, 11, 1, 6, 30, 0), "-0.500000", utc(2026, 11, 1, 6, 29, 59)},
+        {"UTC", "UTC", utc(2026, 10, 25, 0, 30, 0), "-3600.000000",
+         utc(2026, 10, 24, 23, 30, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Zone zone(c.tz);
+        const size_t before = standIn_.Calls().size();
+        clock_.Set(wxDateTime(static_cast<time_t>(c.nowUtc)));
+        Open();
+        Result(1, c.offset);
+        SetTimeAndWait();
+        const auto calls = standIn_.Calls();
+        ASSERT_EQ(calls.size(), before + 1);
+        EXPECT_EQ(calls.back()[1], std::to_string(c.setUtc * 1000000));
+        dialog_->Destroy();
+        dialog_ = nullptr;
+    }
+}
+
+TEST_F(DatetimeTest, AKissOfDeathIsShownWithItsCodeAndSetsNothing) {
+    ScriptedNtpServer refusing([](const sntp::Packet& request, int64_t arrived) {
+        auto bytes = ScriptedNtpServer::Answer(request, arrived, 3, 4, 0);
+        std::copy_n("RATE", 4, bytes.begin() + 12);
+        return std::optional<ScriptedNtpServer::Reply>({bytes, ScriptedNtpServer::From::ServerPort});
+    });
+    Open();
+    const wxString server = wxString::Format("127.0.0.1:%u", refusing.Port());
+    SetServer(server);
+    Click("ID_BUTTON_SNTP_GETTIME");
+    ASSERT_TRUE(testsupport::WaitFor([&] { return Enabled("ID_BUTTON_SNTP_GETTIME"); },
+                                     std::chrono::seconds(20)));
+    EXPECT_EQ(Text("ID_TEXTCTRL_DIFFTIME"), "Time server \"" + server + "\" refused: RATE");
+    EXPECT_EQ(Text("ID_TEXTCTRL_SERVERTIME"), "");
+    // Set time sets the current second: nothing of the refused reply.
+    SetTimeAndWait();
+    const auto calls = standIn_.Calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0][1], std::to_string(Micros(wxDateTime(1, wxDateTime::May, 2024, 8, 30, 5))));
 }
 
 }  // namespace

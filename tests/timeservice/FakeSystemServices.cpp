@@ -4,9 +4,11 @@
 //   SetTime <usec> <relative> <interactive> <allow-interactive-authorization>
 //   PowerOff <interactive> <allow-interactive-authorization>
 // With --refuse every call is answered with the error timedated gives while
-// automatic time synchronisation is on (login1: access denied).
+// automatic time synchronisation is on (login1: access denied). With --hold
+// calls wait unanswered, as while polkit asks the user for a password,
+// until SIGUSR1 answers those that wait.
 //
-// Usage: FakeSystemServices LOG BUS-ADDRESS [--refuse]
+// Usage: FakeSystemServices LOG BUS-ADDRESS [--refuse | --hold]
 // Writes "ready" once it owns its names; ends on SIGTERM.
 #include <gio/gio.h>
 #include <glib-unix.h>
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -29,7 +32,9 @@ const char* const kLoginXml =
 
 FILE* logFile = nullptr;
 bool refuse = false;
+bool hold = false;
 int namesWanted = 0;
+std::vector<GDBusMethodInvocation*> held;
 
 void Log(const std::string& line) {
     fprintf(logFile, "%s\n", line.c_str());
@@ -40,33 +45,51 @@ std::string Flag(bool value) {
     return value ? "true" : "false";
 }
 
-void OnCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
-            GVariant* parameters, GDBusMethodInvocation* invocation, gpointer) {
-    const bool mayAsk = g_dbus_message_get_flags(g_dbus_method_invocation_get_message(invocation)) &
-                        G_DBUS_MESSAGE_FLAGS_ALLOW_INTERACTIVE_AUTHORIZATION;
+// Writes the call's line to the log.
+void Record(const gchar* method, GVariant* parameters, bool mayAsk) {
     if (std::strcmp(method, "SetTime") == 0) {
         gint64 usec = 0;
         gboolean relative = FALSE, interactive = FALSE;
         g_variant_get(parameters, "(xbb)", &usec, &relative, &interactive);
         Log("SetTime\t" + std::to_string(usec) + "\t" + Flag(relative) + "\t" + Flag(interactive) +
             "\t" + Flag(mayAsk));
-        if (refuse) {
-            g_dbus_method_invocation_return_dbus_error(
-                invocation, "org.freedesktop.timedate1.AutomaticTimeSyncEnabled",
-                "Automatic time synchronization is enabled");
-            return;
-        }
     } else {
         gboolean interactive = FALSE;
         g_variant_get(parameters, "(b)", &interactive);
         Log("PowerOff\t" + Flag(interactive) + "\t" + Flag(mayAsk));
-        if (refuse) {
-            g_dbus_method_invocation_return_dbus_error(
-                invocation, "org.freedesktop.DBus.Error.AccessDenied", "Access denied");
-            return;
-        }
     }
-    g_dbus_method_invocation_return_value(invocation, nullptr);
+}
+
+void Answer(GDBusMethodInvocation* invocation) {
+    if (!refuse) {
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+    } else if (std::strcmp(g_dbus_method_invocation_get_method_name(invocation), "SetTime") == 0) {
+        g_dbus_method_invocation_return_dbus_error(
+            invocation, "org.freedesktop.timedate1.AutomaticTimeSyncEnabled",
+            "Automatic time synchronization is enabled");
+    } else {
+        g_dbus_method_invocation_return_dbus_error(
+            invocation, "org.freedesktop.DBus.Error.AccessDenied", "Access denied");
+    }
+}
+
+void OnCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+            GVariant* parameters, GDBusMethodInvocation* invocation, gpointer) {
+    const bool mayAsk = g_dbus_message_get_flags(g_dbus_method_invocation_get_message(invocation)) &
+                        G_DBUS_MESSAGE_FLAGS_ALLOW_INTERACTIVE_AUTHORIZATION;
+    Record(method, parameters, mayAsk);
+    if (hold)
+        held.push_back(invocation);
+    else
+        Answer(invocation);
+}
+
+gboolean AnswerHeld(gpointer) {
+    for (GDBusMethodInvocation* invocation : held)
+        Answer(invocation);
+    held.clear();
+    Log("answered");
+    return G_SOURCE_CONTINUE;
 }
 
 const GDBusInterfaceVTable vtable = {OnCall, nullptr, nullptr, {nullptr}};
@@ -100,6 +123,7 @@ int main(int argc, char** argv) {
     if (!logFile)
         return 2;
     refuse = argc > 3 && std::strcmp(argv[3], "--refuse") == 0;
+    hold = argc > 3 && std::strcmp(argv[3], "--hold") == 0;
     GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
         argv[2],
         GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
@@ -113,6 +137,7 @@ int main(int argc, char** argv) {
     Serve(bus, kLoginXml, "org.freedesktop.login1", "/org/freedesktop/login1");
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
     g_unix_signal_add(SIGTERM, Quit, loop);
+    g_unix_signal_add(SIGUSR1, AnswerHeld, nullptr);
     g_main_loop_run(loop);
     g_main_loop_unref(loop);
     g_object_unref(bus);

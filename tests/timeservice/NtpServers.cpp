@@ -122,6 +122,8 @@ Chronyd::Chronyd() {
         if (pid == 0) {
             // Ends with the test, however the test ends.
             prctl(PR_SET_PDEATHSIG, SIGTERM);
+            // Serves the true time, whatever the test does to its own clock.
+            unsetenv("LD_PRELOAD");
             const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
             dup2(out, 1);
             dup2(out, 2);
@@ -217,9 +219,15 @@ std::vector<uint8_t> ScriptedNtpServer::Answer(const sntp::Packet& request, int6
     reply[1] = static_cast<uint8_t>(stratum);
     // Originate: the request's transmit timestamp, byte for byte.
     std::copy(request.begin() + 40, request.begin() + 48, reply.begin() + 24);
-    const sntp::Packet stamp = sntp::BuildRequest(sntp::FromUnixMillis(serverMillis));
-    std::copy(stamp.begin() + 40, stamp.begin() + 48, reply.begin() + 32);  // receive
-    std::copy(stamp.begin() + 40, stamp.begin() + 48, reply.begin() + 40);  // transmit
+    // Seconds since 1900 modulo 2^32 (so from 2036 on in NTP era 1), and the fraction.
+    const uint32_t seconds = static_cast<uint32_t>(serverMillis / 1000 + sntp::kNtpToUnix);
+    const uint32_t fraction = static_cast<uint32_t>(((serverMillis % 1000) << 32) / 1000);
+    for (size_t at : {32, 40}) {  // receive, transmit
+        for (int i = 0; i < 4; ++i) {
+            reply[at + i] = static_cast<uint8_t>(seconds >> (24 - 8 * i));
+            reply[at + 4 + i] = static_cast<uint8_t>(fraction >> (24 - 8 * i));
+        }
+    }
     return reply;
 }
 

@@ -1,7 +1,8 @@
 // The SNTP client against chronyd and a scripted responder on 127.0.0.1:
-// the result events, every way a reply is refused, no reply at all, and
-// releasing a client whose worker still waits, and server names looked up
-// on the worker through a resolver of the test's own.
+// the result events, every way a reply is refused, no reply at all (also
+// with the wall clock stepped meanwhile), releasing a client whose worker
+// still waits, and server names looked up on the worker through a resolver
+// of the test's own.
 #include "timeservice/CSNTPClient.h"
 
 #include "NtpServers.h"
@@ -15,6 +16,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 
 using timetest::NowMillis;
@@ -32,6 +35,7 @@ public:
         int ok;
         wxString offset;
         int id;
+        long kissCode;
     };
     ResultSink() { Bind(EVT_SNTP_RESULT, &ResultSink::OnResult, this); }
 
@@ -48,7 +52,7 @@ public:
 
 private:
     void OnResult(wxCommandEvent& event) {
-        results.push_back({event.GetInt(), event.GetString(), event.GetId()});
+        results.push_back({event.GetInt(), event.GetString(), event.GetId(), event.GetExtraLong()});
         lastArrival = SteadyClock::now();
     }
 };
@@ -87,84 +91,147 @@ TEST(SntpClientChronyd, AgainstARealServerTheOffsetIsNearZero) {
     EXPECT_NEAR(Seconds(sink.results[0].offset), 0.0, 0.5);
 }
 
-// One exchange with a scripted server: the event the client queues.
-ResultSink::Result Query(const ScriptedNtpServer::Script& script) {
-    ScriptedNtpServer server(script);
-    EXPECT_TRUE(server.IsRunning());
-    ResultSink sink;
-    CSNTPClient client(Loopback(server.Port()));
-    client.StartQuery(&sink);
-    EXPECT_TRUE(sink.WaitForResults(1));
-    EXPECT_EQ(server.Requests(), 1) << "exactly one attempt";
-    return sink.results.empty() ? ResultSink::Result{-1, "no result", -1} : sink.results[0];
+// The wall clock of this process, stepped by the test: the program runs
+// under libfaketime (see CMakeLists.txt), which reads its offset from a file.
+class WallClock {
+public:
+    WallClock() { Step(0); }
+    ~WallClock() { Step(0); }
+    /// Puts the wall clock `seconds` away from the true time.
+    static void Step(int seconds) {
+        const char* file = std::getenv("FAKETIME_TIMESTAMP_FILE");
+        ASSERT_NE(file, nullptr) << "the test runs without a wall clock it can step";
+        // libfaketime reads a signed number as an offset in seconds.
+        ASSERT_TRUE(testsupport::WriteFileBytes(
+            file, (seconds < 0 ? "" : "+") + std::to_string(seconds) + "\n"));
+    }
+};
+
+TEST(SntpClientWallClock, IsTheTestsToStep) {
+    WallClock clock;
+    const int64_t before = NowMillis();
+    WallClock::Step(-3600);
+    EXPECT_NEAR(NowMillis() - before, -3600000, 60000);
 }
 
+// A reply of the scripted server whose clock is `aheadMillis` from ours,
+// changed by `change` before it goes out.
+ScriptedNtpServer::Script Reply(int64_t aheadMillis,
+                                std::function<void(std::vector<uint8_t>&)> change = {},
+                                From from = From::ServerPort) {
+    return [=](const sntp::Packet& request, int64_t arrived) {
+        auto bytes = ScriptedNtpServer::Answer(request, arrived + aheadMillis);
+        if (change)
+            change(bytes);
+        return std::optional<ScriptedNtpServer::Reply>({bytes, from});
+    };
+}
+
+// No reply; with `stepSeconds`, the wall clock is stepped that far while
+// the client waits, once when the request arrives and once more after.
+ScriptedNtpServer::Script NoReply(int stepSeconds = 0) {
+    return [=](const sntp::Packet&, int64_t) {
+        if (stepSeconds)
+            WallClock::Step(stepSeconds);
+        return std::optional<ScriptedNtpServer::Reply>();
+    };
+}
+
+// Replies that a client must discard (RFC 4330) fail the query like any other
+// refused reply; a kiss-o'-death hands its code on. Without a reply, the
+// failure comes after five seconds on the monotonic clock, whatever the wall
+// clock does meanwhile.
 TEST(SntpClientReplies, AcceptedAndRefusedRepliesAsOneTable) {
-    auto reply = [](int64_t aheadMillis, int leap = 0, int version = 3, int stratum = 2,
-                    From from = From::ServerPort) {
-        return [=](const sntp::Packet& request, int64_t arrived) {
-            return std::optional<ScriptedNtpServer::Reply>(
-                {ScriptedNtpServer::Answer(request, arrived + aheadMillis, leap, version, stratum),
-                 from});
+    WallClock wallClock;
+    using Bytes = std::vector<uint8_t>;
+    auto header = [](int leap, int version, int mode) {
+        return [=](Bytes& b) { b[0] = static_cast<uint8_t>((leap << 6) | (version << 3) | mode); };
+    };
+    auto byteAt = [](size_t index, uint8_t value) { return [=](Bytes& b) { b[index] = value; }; };
+    auto cutTo = [](size_t length) { return [=](Bytes& b) { b.resize(length); }; };
+    auto kissOfDeath = [](const char* code) {
+        return [=](Bytes& b) {
+            b[0] = 0xE4;  // leap 3, version 4, server
+            b[1] = 0;
+            std::copy(code, code + 4, b.begin() + 12);
         };
     };
+    // Milliseconds from now to 2040-01-01 and to 2100-01-01, UTC.
+    const int64_t to2040 = 2208988800000LL - NowMillis();
+    const int64_t to2100 = 4102444800000LL - NowMillis();
+
+    enum Wait { Answered, TheFullWait };
     const struct {
         const char* name;
         ScriptedNtpServer::Script script;
         bool ok;
         double offset;  // seconds, when ok
+        Wait wait = Answered;
+        int secondStep = 0;  // the wall clock's second step, while the client waits
+        const char* kissCode = "";
     } cases[] = {
-        {"version 3", reply(0), true, 0.0},
-        {"version 4", reply(0, 0, 4), true, 0.0},
-        {"stratum 0", reply(0, 0, 3, 0), true, 0.0},
-        {"server 10 s ahead", reply(10000), true, 10.0},
-        {"server 3.5 s behind", reply(-3500), true, -3.5},
-        {"from another source port", reply(0, 0, 3, 2, From::OtherPort), false, 0},
-        {"from another address", reply(0, 0, 3, 2, From::OtherAddress), false, 0},
-        {"version 2", reply(0, 0, 2), false, 0},
-        {"leap 3, not synchronised", reply(0, 3), false, 0},
-        {"originate not echoed bit for bit",
-         [](const sntp::Packet& request, int64_t arrived) {
-             auto bytes = ScriptedNtpServer::Answer(request, arrived);
-             bytes[31] ^= 1;  // the last bit of the originate fraction
-             return std::optional<ScriptedNtpServer::Reply>({bytes, From::ServerPort});
-         },
-         false, 0},
-        {"a short datagram",
-         [](const sntp::Packet& request, int64_t arrived) {
-             auto bytes = ScriptedNtpServer::Answer(request, arrived);
-             bytes.resize(28);  // the originate timestamp cut in half
-             return std::optional<ScriptedNtpServer::Reply>({bytes, From::ServerPort});
-         },
-         false, 0},
+        {"version 3", Reply(0), true, 0.0},
+        {"version 4", Reply(0, header(0, 4, 4)), true, 0.0},
+        {"stratum 15", Reply(0, byteAt(1, 15)), true, 0.0},
+        {"server 10 s ahead", Reply(10000), true, 10.0},
+        {"server 3.5 s behind", Reply(-3500), true, -3.5},
+        {"server in 2040, NTP era 1", Reply(to2040), true, to2040 / 1000.0},
+        {"server in 2100", Reply(to2100), true, to2100 / 1000.0},
+        {"from another source port", Reply(0, {}, From::OtherPort), false, 0},
+        {"from another address", Reply(0, {}, From::OtherAddress), false, 0},
+        {"version 2", Reply(0, header(0, 2, 4)), false, 0},
+        {"mode 3, not a server", Reply(0, header(0, 3, 3)), false, 0},
+        {"mode 5, a broadcast", Reply(0, header(0, 3, 5)), false, 0},
+        {"leap 3, not synchronised", Reply(0, header(3, 3, 4)), false, 0},
+        {"stratum 0, kiss-o'-death RATE", Reply(0, kissOfDeath("RATE")), false, 0, Answered, 0,
+         "RATE"},
+        {"stratum 0, kiss-o'-death DENY", Reply(0, kissOfDeath("DENY")), false, 0, Answered, 0,
+         "DENY"},
+        {"stratum 16", Reply(0, byteAt(1, 16)), false, 0},
+        {"a zero transmit timestamp",
+         Reply(0, [](Bytes& b) { std::fill(b.begin() + 40, b.end(), 0); }), false, 0},
+        {"originate not echoed bit for bit", Reply(0, [](Bytes& b) { b[31] ^= 1; }), false, 0},
+        {"28 bytes, the originate timestamp cut in half", Reply(0, cutTo(28)), false, 0},
+        {"32 bytes", Reply(0, cutTo(32)), false, 0},
+        {"40 bytes, no transmit timestamp", Reply(0, cutTo(40)), false, 0},
+        {"47 bytes", Reply(0, cutTo(47)), false, 0},
+        {"no reply", NoReply(), false, 0, TheFullWait},
+        {"no reply, the wall clock stepped an hour back meanwhile", NoReply(-3600), false, 0,
+         TheFullWait, -7200},
+        {"no reply, the wall clock stepped an hour ahead meanwhile", NoReply(3600), false, 0,
+         TheFullWait, 7200},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const ResultSink::Result result = Query(c.script);
+        WallClock::Step(0);
+        ScriptedNtpServer server(c.script);
+        ASSERT_TRUE(server.IsRunning());
+        ResultSink sink;
+        CSNTPClient client(Loopback(server.Port()));
+        const auto started = SteadyClock::now();
+        client.StartQuery(&sink);
+        if (c.secondStep) {
+            ASSERT_TRUE(testsupport::WaitFor([&] { return server.Requests() == 1; }));
+            WallClock::Step(c.secondStep);
+        }
+        ASSERT_TRUE(sink.WaitForResults(1));
+        const ResultSink::Result& result = sink.results[0];
+        EXPECT_EQ(server.Requests(), 1) << "exactly one attempt";
         EXPECT_EQ(result.ok, c.ok ? 1 : 0);
         EXPECT_TRUE(SixDecimals(result.offset)) << result.offset;
         if (c.ok)
             EXPECT_NEAR(Seconds(result.offset), c.offset, 0.25) << result.offset;
         else
             EXPECT_EQ(result.offset, "0.000000");
+        EXPECT_EQ(sntp::KissCode(static_cast<uint32_t>(result.kissCode)), c.kissCode);
+        if (c.wait == TheFullWait) {
+            // Five seconds: the failure is neither early nor much later
+            // (a wait twice as long would show here).
+            const auto waited = sink.lastArrival - started;
+            EXPECT_GE(waited, std::chrono::seconds(5));
+            EXPECT_LT(waited, std::chrono::seconds(9));
+        }
     }
-}
-
-TEST(SntpClientReplies, WithoutAReplyTheFailureComesAfterTheFiveSecondWait) {
-    ScriptedNtpServer silent([](const sntp::Packet&, int64_t) {
-        return std::optional<ScriptedNtpServer::Reply>();
-    });
-    ASSERT_TRUE(silent.IsRunning());
-    ResultSink sink;
-    CSNTPClient client(Loopback(silent.Port()));
-    const auto started = SteadyClock::now();
-    client.StartQuery(&sink);
-    ASSERT_TRUE(sink.WaitForResults(1));
-    EXPECT_EQ(sink.results[0].ok, 0);
-    EXPECT_EQ(sink.results[0].offset, "0.000000");
-    EXPECT_GE(sink.lastArrival - started, std::chrono::milliseconds(CSNTPClient::kReplyTimeoutMs))
-        << "the client waits the full five seconds";
-    EXPECT_EQ(silent.Requests(), 1) << "no second attempt";
 }
 
 TEST(SntpClientReplies, AnAddressThatDidNotResolveFailsWithoutSending) {

@@ -1,6 +1,7 @@
 // Setting the clock and powering off through D-Bus, against stand-ins for
 // timedated and login1 on a private bus: the calls and their arguments, the
-// refusals, and a bus nobody answers on.
+// refusals, a bus nobody answers on, and requests that return at once and
+// are answered later or abandoned.
 #include "platform/SystemControl.h"
 
 #include "SystemStandIn.h"
@@ -8,19 +9,59 @@
 
 #include <gtest/gtest.h>
 
+#include <glib.h>
+
+#include <optional>
+
 namespace {
 
 using Calls = std::vector<std::vector<std::string>>;
+using Answers = timetest::SystemStandIn::Answers;
+
+// Runs this thread's main context, where the answers arrive, until `done`.
+bool RunUntil(const std::function<bool()>& done) {
+    return testsupport::WaitFor(
+        [&] {
+            while (g_main_context_iteration(nullptr, FALSE)) {
+            }
+            return done();
+        },
+        std::chrono::seconds(30));
+}
+
+// A request's outcome once it has arrived.
+struct Awaited {
+    std::optional<SystemControl::Outcome> outcome;
+    SystemControl::Reply Reply() {
+        return [this](const SystemControl::Outcome& o) { outcome = o; };
+    }
+};
+
+SystemControl::Outcome SetClock(SystemControl& control, int64_t micros) {
+    Awaited awaited;
+    const auto request = control.SetClock(micros, awaited.Reply());
+    EXPECT_FALSE(awaited.outcome) << "answered from inside the request";
+    EXPECT_TRUE(RunUntil([&] { return awaited.outcome.has_value(); }));
+    return awaited.outcome.value_or(SystemControl::Outcome{false, "no answer"});
+}
+
+SystemControl::Outcome PowerOff(SystemControl& control) {
+    Awaited awaited;
+    const auto request = control.PowerOff(awaited.Reply());
+    EXPECT_FALSE(awaited.outcome) << "answered from inside the request";
+    EXPECT_TRUE(RunUntil([&] { return awaited.outcome.has_value(); }));
+    return awaited.outcome.value_or(SystemControl::Outcome{false, "no answer"});
+}
 
 TEST(SystemControlOnABus, SetTimeIsAbsoluteInteractiveAndMayAskThroughPolkit) {
     testsupport::TempDir dir;
     timetest::SystemStandIn services(dir.File("services.log").ToStdString());
     ASSERT_TRUE(services.WaitReady());
 
-    const SystemControl::Outcome set = services.Control().SetClock(1714552202000000);
+    const SystemControl::Outcome set = SetClock(services.Control(), 1714552202000000);
     EXPECT_TRUE(set.done);
     EXPECT_EQ(set.reason, "");
-    const SystemControl::Outcome off = services.Control().PowerOff();
+    const SystemControl::Outcome off = PowerOff(services.Control());
     EXPECT_TRUE(off.done);
     EXPECT_EQ(services.Calls(), (Calls{{"SetTime", "1714552202000000", "false", "true", "true"},
                                        {"PowerOff", "true", "true"}}));
@@ -28,13 +69,13 @@ TEST(SystemControlOnABus, SetTimeIsAbsoluteInteractiveAndMayAskThroughPolkit) {
 
 TEST(SystemControlOnABus, RefusalsCarryTheServicesReason) {
     testsupport::TempDir dir;
-    timetest::SystemStandIn services(dir.File("services.log").ToStdString(), true);
+    timetest::SystemStandIn services(dir.File("services.log").ToStdString(), Answers::Refused);
     ASSERT_TRUE(services.WaitReady());
 
-    const SystemControl::Outcome set = services.Control().SetClock(1);
+    const SystemControl::Outcome set = SetClock(services.Control(), 1);
     EXPECT_FALSE(set.done);
     EXPECT_EQ(set.reason, "Automatic time synchronization is enabled");
-    const SystemControl::Outcome off = services.Control().PowerOff();
+    const SystemControl::Outcome off = PowerOff(services.Control());
     EXPECT_FALSE(off.done);
     EXPECT_EQ(off.reason, "Access denied");
     EXPECT_EQ(services.Calls().size(), 2u);
@@ -52,13 +93,41 @@ TEST(SystemControlOnABus, ServicesNobodyOffersCannotBeReached) {
         ASSERT_TRUE(bus.IsRunning());
         const auto control = SystemControlOnBus(
             c.bus ? bus.Address() : "unix:path=" + dir.File("no-bus").ToStdString());
-        const SystemControl::Outcome set = control->SetClock(1714552202000000);
+        const SystemControl::Outcome set = SetClock(*control, 1714552202000000);
         EXPECT_FALSE(set.done);
         EXPECT_EQ(set.reason, "The system's time service cannot be reached.");
-        const SystemControl::Outcome off = control->PowerOff();
+        const SystemControl::Outcome off = PowerOff(*control);
         EXPECT_FALSE(off.done);
         EXPECT_EQ(off.reason, "The system's login service cannot be reached.");
     }
+}
+
+// While the service has not answered (polkit asking for a password, or a
+// service that hangs) the request returns and nothing waits; the answer
+// comes when the service gives it. A request let go of is never answered.
+TEST(SystemControlOnABus, ARequestWaitsForTheAnswerWithoutHoldingAnythingAndCanBeAbandoned) {
+    testsupport::TempDir dir;
+    timetest::SystemStandIn services(dir.File("services.log").ToStdString(), Answers::Held);
+    ASSERT_TRUE(services.WaitReady());
+
+    Awaited abandoned;
+    Awaited kept;
+    auto abandonedRequest = services.Control().PowerOff(abandoned.Reply());
+    ASSERT_TRUE(RunUntil([&] { return services.Calls().size() == 1; }))
+        << "the call did not reach the services";
+    const auto keptRequest = services.Control().SetClock(1714552202000000, kept.Reply());
+    ASSERT_TRUE(RunUntil([&] { return services.Calls().size() == 2; }))
+        << "the call did not reach the services";
+    EXPECT_FALSE(kept.outcome);
+    abandonedRequest.reset();
+
+    ASSERT_TRUE(services.AnswerHeld());
+    ASSERT_TRUE(RunUntil([&] { return kept.outcome.has_value(); }));
+    EXPECT_TRUE(kept.outcome->done);
+    // The abandoned call was answered first: by now its answer is dropped.
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    EXPECT_FALSE(abandoned.outcome);
 }
 
 }  // namespace

@@ -11,14 +11,16 @@
 
 namespace timetest {
 
-SystemStandIn::SystemStandIn(const std::string& logPath, bool refuse) : logPath_(logPath) {
+SystemStandIn::SystemStandIn(const std::string& logPath, Answers answers) : logPath_(logPath) {
     if (!bus_.IsRunning())
         return;
     control_ = SystemControlOnBus(bus_.Address());
     std::vector<const gchar*> argv = {FAKE_SYSTEM_SERVICES, logPath_.c_str(),
                                       bus_.Address().c_str()};
-    if (refuse)
+    if (answers == Answers::Refused)
         argv.push_back("--refuse");
+    if (answers == Answers::Held)
+        argv.push_back("--hold");
     argv.push_back(nullptr);
     GPid pid = 0;
     // The stand-ins end with the test, however the test ends.
@@ -49,7 +51,7 @@ std::vector<std::vector<std::string>> SystemStandIn::Calls() const {
     std::istringstream in(testsupport::ReadFileBytes(logPath_));
     std::string text;
     while (std::getline(in, text)) {
-        if (text == "ready")
+        if (text == "ready" || text == "answered")
             continue;
         std::vector<std::string> fields;
         std::istringstream line(text);
@@ -59,6 +61,26 @@ std::vector<std::vector<std::string>> SystemStandIn::Calls() const {
         calls.push_back(fields);
     }
     return calls;
+}
+
+}  // namespace timetest
+
+namespace timetest {
+
+bool SystemStandIn::WaitForCalls(size_t count) const {
+    return testsupport::WaitFor([&] { return Calls().size() >= count; }, std::chrono::seconds(30));
+}
+
+bool SystemStandIn::AnswerHeld() {
+    const std::string before = testsupport::ReadFileBytes(logPath_);
+    return pid_ > 0 && kill(pid_, SIGUSR1) == 0 &&
+           testsupport::WaitFor(
+               [&] {
+                   const std::string now = testsupport::ReadFileBytes(logPath_);
+                   return now.size() > before.size() &&
+                          now.find("answered\n", before.size()) != std::string::npos;
+               },
+               std::chrono::seconds(30));
 }
 
 }  // namespace timetest

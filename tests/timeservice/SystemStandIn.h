@@ -16,8 +16,12 @@ namespace timetest {
 
 class SystemStandIn {
 public:
-    /// With `refuse`, every request is answered with an error.
-    SystemStandIn(const std::string& logPath, bool refuse = false);
+    enum class Answers {
+        Done,     ///< every request is answered: done
+        Refused,  ///< every request is answered with an error
+        Held,     ///< requests wait unanswered until AnswerHeld()
+    };
+    SystemStandIn(const std::string& logPath, Answers answers = Answers::Done);
     ~SystemStandIn();
     SystemStandIn(const SystemStandIn&) = delete;
     SystemStandIn& operator=(const SystemStandIn&) = delete;
@@ -30,6 +34,10 @@ public:
     SystemControl& Control() { return *control_; }
     /// The calls so far, one per line, split at the tabs.
     std::vector<std::vector<std::string>> Calls() const;
+    /// Waits (bounded) until `count` calls have come.
+    bool WaitForCalls(size_t count) const;
+    /// Answers the held requests (done); true once they are answered.
+    bool AnswerHeld();
 
 private:
     traytest::PrivateSessionBus bus_;

@@ -2,6 +2,7 @@
 // server addresses as typed.
 #include "timeservice/TimeServerList.h"
 
+#include "FifoInPlace.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <wx/filename.h>
 
 #include <sys/stat.h>
+
+#include <memory>
 
 using testsupport::ReadFileBytes;
 using testsupport::TempDir;
@@ -70,16 +73,46 @@ TEST(TimeServerFile, ServersAreReadUpToTheFirstGapAndTheFileIsNeverRewritten) {
     }
 }
 
-TEST(TimeServerFile, AFileThatCannotBeCreatedGivesTheDefaultsInMemory) {
-    TempDir dir;
-    // A dangling link stands where the file would go: nobody, not even
-    // root, can create the file through it without overwriting.
-    const wxString path = dir.File("datetime.ini");
-    ASSERT_EQ(symlink(dir.File("missing/datetime.ini").fn_str(), path.fn_str()), 0);
-    const timeservers::Loaded loaded = timeservers::Load(path);
-    EXPECT_TRUE(loaded.createFailed);
-    EXPECT_EQ(loaded.servers, kDefaults);
-    EXPECT_FALSE(wxFileName::Exists(dir.File("missing")));
+// What stands in the file's place and cannot be read or created is
+// reported, and the defaults are offered in memory; the program never waits
+// on it (opening a FIFO waits for a writer) and leaves it as it is.
+TEST(TimeServerFile, AFileThatCannotBeCreatedOrReadGivesTheDefaultsInMemory) {
+    const struct {
+        const char* name;
+        bool fifo;          // a FIFO stands at `target`
+        const char* target; // what the file's place is a link to; nullptr: no link
+    } cases[] = {
+        // Nobody, not even root, can create the file through a dangling link
+        // without overwriting.
+        {"a dangling link", false, "missing/datetime.ini"},
+        {"a FIFO", true, nullptr},
+        {"a link to a FIFO", true, "fifo"},
+        {"a folder", false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const wxString path = dir.File("datetime.ini");
+        const wxString target = c.target ? dir.File(c.target) : path;
+        std::unique_ptr<testsupport::FifoInPlace> fifo;
+        if (c.fifo) {
+            fifo = std::make_unique<testsupport::FifoInPlace>(target.ToStdString());
+            ASSERT_TRUE(fifo->Made());
+        } else if (!c.target) {
+            ASSERT_TRUE(wxFileName::Mkdir(path));
+        }
+        if (c.target) {
+            ASSERT_EQ(symlink(target.fn_str(), path.fn_str()), 0);
+        }
+        const timeservers::Loaded loaded = timeservers::Load(path);
+        EXPECT_TRUE(loaded.createFailed);
+        EXPECT_EQ(loaded.servers, kDefaults);
+        EXPECT_FALSE(wxFileName::Exists(dir.File("missing")));
+        if (fifo) {
+            EXPECT_FALSE(fifo->Waited()) << "the program waited on the FIFO";
+            EXPECT_TRUE(fifo->StillThere());
+        }
+    }
 }
 
 TEST(TimeServerAddress, APortMayFollowTheHost) {
