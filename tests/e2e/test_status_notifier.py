@@ -106,11 +106,12 @@ class StatusNotifier(ProgramTest):
         wait_for(lambda: any(l[0] == "registered" for l in panel.lines()),
                  what="the item's registration")
 
-        # What the panel shows: the picture, and the balloon as the tooltip.
+        # What the panel shows: the day's picture in the sizes panels take,
+        # and the balloon as the tooltip.
         props = panel.ask("props", "props-end")
         pixmaps = [l for l in props if l[0] == "pixmap"]
-        self.assertEqual(len(pixmaps), 1)
-        self.assertEqual(pixmaps[0][1:3], ["16", "16"])
+        self.assertEqual([tuple(l[1:3]) for l in pixmaps],
+                         [(str(n), str(n)) for n in (16, 22, 24, 32, 48)])
         title = next(l[1] for l in props if l[0] == "tooltip-title")
         text = unescape(next(l[1] for l in props if l[0] == "tooltip-text"))
         self.assertEqual(title, "Tessivar V1.0.5.32")

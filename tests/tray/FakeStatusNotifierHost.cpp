@@ -11,6 +11,7 @@
 //   registered SERVICE SENDER    an item registered
 //   gone SERVICE                 a registered item left the bus
 //   signal MEMBER SERVICE        an item sent NewIcon, NewToolTip, ...
+//   host-registered NAME         RegisterStatusNotifierHost(NAME) was called
 // Commands, one a line on standard input, act on the item registered last:
 //   activate N    N Activate calls sent back to back; then "activated N"
 //   context X Y   ContextMenu(X, Y); then "context X Y"
@@ -21,6 +22,8 @@
 //                 TYPE LABEL TOGGLE-TYPE TOGGLE-STATE ENABLED ICON-BYTES
 //                 CHILDREN-DISPLAY" per entry in menu order; then "layout-end"
 //   click ID      Event(ID, "clicked"); then "clicked ID"
+//   event ID NAME Event(ID, NAME), as a panel sends "opened" and "closed"
+//                 for the menus it shows; then "evented ID NAME"
 // A failed call writes "error COMMAND MESSAGE". Texts escape "\", tab and
 // line breaks as \\, \t and \n. Ends on SIGTERM.
 #include <gio/gio.h>
@@ -142,6 +145,8 @@ void OnWatcherCall(GDBusConnection* connection, const gchar* sender, const gchar
                                       "StatusNotifierItemRegistered", g_variant_new("(s)", service),
                                       nullptr);
     } else {
+        if (std::strcmp(method, "RegisterStatusNotifierHost") == 0)
+            Log(std::string("host-registered\t") + service);
         g_dbus_method_invocation_return_value(invocation, nullptr);
     }
 }
@@ -354,17 +359,21 @@ void Run(const std::string& line) {
         Props(item);
     } else if (command == "layout") {
         Layout(item);
-    } else if (command == "click") {
+    } else if (command == "click" || command == "event") {
         int id = 0;
+        std::string name = "clicked";
         words >> id;
+        if (command == "event")
+            words >> name;
         const std::string path = MenuPath(item);
         if (path.empty())
             return;
         if (GVariant* reply = Call(item, path.c_str(), kMenuInterface, "Event",
-                                   g_variant_new("(isvu)", id, "clicked", g_variant_new_int32(0), 0u),
-                                   "click")) {
+                                   g_variant_new("(isvu)", id, name.c_str(), g_variant_new_int32(0), 0u),
+                                   command.c_str())) {
             g_variant_unref(reply);
-            Log("clicked\t" + std::to_string(id));
+            Log(command == "click" ? "clicked\t" + std::to_string(id)
+                                   : "evented\t" + std::to_string(id) + "\t" + name);
         }
     } else {
         Log("error\t" + command + "\tunknown command");
