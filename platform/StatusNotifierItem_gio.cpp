@@ -138,17 +138,38 @@ std::string MenuLabel(const wxString& wxLabel) {
     return std::string(out.utf8_str());
 }
 
-void SetIconData(DbusmenuMenuitem* node, const wxBitmap& bitmap) {
-    if (!bitmap.IsOk())
+void SetIconData(DbusmenuMenuitem* node, const wxImage& image) {
+    if (!image.IsOk())
         return;
     wxLogNull quiet;  // no PNG handler: no picture, and nothing to tell the user
     wxMemoryOutputStream png;
-    if (!bitmap.ConvertToImage().SaveFile(png, wxBITMAP_TYPE_PNG))
+    if (!image.SaveFile(png, wxBITMAP_TYPE_PNG))
         return;
     std::vector<unsigned char> bytes(png.GetSize());
     png.CopyTo(bytes.data(), bytes.size());
     dbusmenu_menuitem_property_set_byte_array(node, DBUSMENU_MENUITEM_PROP_ICON_DATA, bytes.data(),
                                               bytes.size());
+}
+
+// The size of the largest picture among the entries of `menu`; empty when none has one.
+wxSize PictureSize(const wxMenu& menu) {
+    wxSize size;
+    for (const wxMenuItem* item : menu.GetMenuItems()) {
+        const wxBitmap& bitmap = item->GetBitmap();
+        if (!item->IsSeparator() && bitmap.IsOk())
+            size.IncTo(bitmap.GetSize());
+    }
+    return size;
+}
+
+// A picture of nothing, for the entries without one beside entries with one:
+// GTK hosts put a picture before the label, and the labels of the entries
+// without would stand further left.
+wxImage Blank(const wxSize& size) {
+    wxImage blank(size);
+    blank.InitAlpha();
+    std::memset(blank.GetAlpha(), 0, std::size_t(size.x) * std::size_t(size.y));
+    return blank;
 }
 
 int WxId(DbusmenuMenuitem* node) {
@@ -565,6 +586,7 @@ struct StatusNotifierItem::Impl {
     }
 
     void Fill(DbusmenuMenuitem* parent, wxMenu& from) {
+        const wxSize pictures = PictureSize(from);
         for (wxMenuItem* item : from.GetMenuItems()) {
             DbusmenuMenuitem* node = dbusmenu_menuitem_new();
             g_object_set_data(G_OBJECT(node), kWxIdKey, GINT_TO_POINTER(item->GetId()));
@@ -572,7 +594,11 @@ struct StatusNotifierItem::Impl {
                 dbusmenu_menuitem_property_set(node, DBUSMENU_MENUITEM_PROP_TYPE, "separator");
             } else {
                 Update(node, *item);
-                SetIconData(node, item->GetBitmap());
+                const wxBitmap& bitmap = item->GetBitmap();
+                if (bitmap.IsOk())
+                    SetIconData(node, bitmap.ConvertToImage());
+                else if (pictures != wxSize())
+                    SetIconData(node, Blank(pictures));
                 if (wxMenu* sub = item->GetSubMenu()) {
                     dbusmenu_menuitem_property_set(node, DBUSMENU_MENUITEM_PROP_CHILD_DISPLAY,
                                                    DBUSMENU_MENUITEM_CHILD_DISPLAY_SUBMENU);

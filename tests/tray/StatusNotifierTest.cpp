@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 
 using testsupport::WaitFor;
@@ -50,7 +51,7 @@ struct Entry {
     std::string toggleType;
     int toggleState;
     bool enabled;
-    int iconBytes;
+    std::string picture;  // "", "WxH" or "WxH blank"
     std::string childrenDisplay;
 };
 
@@ -60,7 +61,7 @@ std::vector<Entry> Entries(const std::vector<LogLine>& answer) {
         if (l.size() < 9 || l[0] != "menu")
             continue;
         entries.push_back({std::stoi(l[1]), std::stoi(l[2]), l[3], l[4], l[5], std::stoi(l[6]),
-                           l[7] == "true", std::stoi(l[8]), l.size() > 9 ? l[9] : ""});
+                           l[7] == "true", l[8], l.size() > 9 ? l[9] : ""});
     }
     return entries;
 }
@@ -243,43 +244,48 @@ TEST_F(StatusNotifierTest, ItemRegistersAndAPanelReadsItsPropertiesAndIcon) {
     EXPECT_EQ(text[0].find("37"), std::string::npos) << "the seconds show: " << text[0];
 }
 
+// Every entry, sub-menu and the check item; and the pictures: a GTK panel
+// draws an entry's picture before its label, so beside entries with a
+// picture the others carry a blank one of the same size, and all labels
+// line up.
 TEST_F(StatusNotifierTest, PanelReadsEveryMenuEntryWithPicturesAndTheCheckItem) {
     Panel();
     Shown();
     const std::vector<Entry> entries = Layout();
     ASSERT_FALSE(entries.empty()) << "GetLayout gave nothing";
 
-    // depth, type, label, toggle type, with a picture, shows a sub-menu
+    enum Picture { None, Own, Blank, Any };
     const struct {
         int depth;
         const char* type;
         const char* label;
         const char* toggle;
-        bool picture;
+        Picture picture;
         bool submenu;
     } expected[] = {
-        {1, "standard", "Settings", "", true, false},
-        {1, "separator", "", "", false, false},
-        {1, "standard", "Shortcut", "", false, true},
-        {2, "standard", "Add more Shortcuts", "", false, false},
-        {2, "separator", "", "", false, false},
-        {2, "standard", "Notepad", "", false, false},
-        {2, "standard", "readme", "", false, false},
-        {2, "standard", "tool", "", false, false},
-        {1, "separator", "", "", false, false},
-        {1, "standard", "Note", "", true, true},
-        {2, "standard", "New note", "", true, false},
-        {2, "standard", "Show all notes", "", false, false},
-        {2, "standard", "Delete all notes", "", false, false},
-        {1, "separator", "", "", false, false},
-        {1, "standard", "Disable ScreenSaver", "checkmark", false, false},
-        {1, "separator", "", "", false, false},
-        {1, "standard", "Time Service", "", false, false},
-        {1, "standard", "IP Helper", "", false, false},
-        {1, "separator", "", "", false, false},
-        {1, "standard", "Help", "", false, false},
-        {1, "standard", "About", "", false, false},
-        {1, "standard", "Exit", "", true, false},
+        {1, "standard", "Settings", "", Own, false},
+        {1, "separator", "", "", None, false},
+        {1, "standard", "Shortcut", "", Blank, true},
+        // Shortcut pictures come from the desktop's icon theme, if it has any.
+        {2, "standard", "Add more Shortcuts", "", Any, false},
+        {2, "separator", "", "", None, false},
+        {2, "standard", "Notepad", "", Any, false},
+        {2, "standard", "readme", "", Any, false},
+        {2, "standard", "tool", "", Any, false},
+        {1, "separator", "", "", None, false},
+        {1, "standard", "Note", "", Own, true},
+        {2, "standard", "New note", "", Own, false},
+        {2, "standard", "Show all notes", "", Blank, false},
+        {2, "standard", "Delete all notes", "", Blank, false},
+        {1, "separator", "", "", None, false},
+        {1, "standard", "Disable ScreenSaver", "checkmark", Blank, false},
+        {1, "separator", "", "", None, false},
+        {1, "standard", "Time Service", "", Blank, false},
+        {1, "standard", "IP Helper", "", Blank, false},
+        {1, "separator", "", "", None, false},
+        {1, "standard", "Help", "", Blank, false},
+        {1, "standard", "About", "", Blank, false},
+        {1, "standard", "Exit", "", Own, false},
     };
     ASSERT_EQ(entries.size(), std::size(expected));
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -292,12 +298,19 @@ TEST_F(StatusNotifierTest, PanelReadsEveryMenuEntryWithPicturesAndTheCheckItem) 
         EXPECT_EQ(e.toggleType, x.toggle);
         EXPECT_TRUE(e.enabled);
         EXPECT_EQ(e.childrenDisplay, x.submenu ? "submenu" : "");
-        // Shortcut pictures come from the desktop's icon theme; the menu's own are PNGs.
-        if (x.depth == 1 || std::string(x.label) == "New note") {
-            EXPECT_EQ(e.iconBytes > 0, x.picture);
+        const char* const logged[] = {"", "16x16", "16x16 blank"};
+        if (x.picture != Any) {
+            EXPECT_EQ(e.picture, logged[x.picture]);
         }
     }
     EXPECT_EQ(entries[14].toggleState, 0) << "the switch starts unchecked";
+
+    // In the shortcut menu too: all entries with a picture, or none.
+    std::set<std::string> shortcutPictures;
+    for (std::size_t i = 3; i < 8; ++i)
+        if (entries[i].type != "separator")
+            shortcutPictures.insert(entries[i].picture == "" ? "none" : entries[i].picture.substr(0, 5));
+    EXPECT_EQ(shortcutPictures.size(), 1u) << *shortcutPictures.begin();
 }
 
 TEST_F(StatusNotifierTest, MenuChangesReachThePanelWhenItOpensTheMenu) {
