@@ -142,6 +142,14 @@ void OnWatcherCall(GDBusConnection* connection, const gchar* sender, const gchar
                                                       G_BUS_NAME_WATCHER_FLAGS_NONE, nullptr,
                                                       OnItemVanished, nullptr, nullptr);
         items.push_back(item);
+        // The bus has taken the subscription once it answers a later call
+        // (it handles a connection's messages in order): from the logged
+        // registration on, no signal of the item is missed.
+        if (GVariant* id = g_dbus_connection_call_sync(connection, "org.freedesktop.DBus",
+                                                       "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                                       "GetId", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE,
+                                                       kCallTimeoutMs, nullptr, nullptr))
+            g_variant_unref(id);
         Log(std::string("registered\t") + service + "\t" + sender);
         g_dbus_method_invocation_return_value(invocation, nullptr);
         g_dbus_connection_emit_signal(connection, nullptr, "/StatusNotifierWatcher", kWatcherName,
