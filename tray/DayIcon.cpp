@@ -13,6 +13,8 @@ namespace {
 const wxColour kInk(60, 64, 72);
 const wxColour kHeader(214, 48, 49);
 const wxColour kPage(255, 255, 255);
+// The font size at which a number's ink is first measured.
+constexpr int kSamplePixels = 64;
 
 // A transparent image of `width` x `height` to draw on.
 wxImage Clear(int width, int height) {
@@ -60,14 +62,20 @@ wxImage DrawDayIcon(int day, int size) {
     const int header = (inside.height + 2) / 4;
     const wxRect body(inside.x, inside.y + header, inside.width, inside.height - header);
 
-    // The largest number that leaves a pixel of paper around it.
+    // The largest number that leaves a pixel of paper around it: its ink
+    // grows with the font, so a large sample gives the size to start from.
     const wxString number = wxString::Format("%d", day);
+    const wxSize room(body.width - 2, body.height - 2);
+    const wxRect sample = InkOf(number, NumberFont(kSamplePixels), kSamplePixels * 2);
+    int pixels = sample.IsEmpty() ? room.y
+                                  : 1 + kSamplePixels * std::min(double(room.x) / sample.width,
+                                                                 double(room.y) / sample.height);
     wxFont font;
     wxRect ink;
-    for (int pixels = body.height * 2; pixels >= 4; --pixels) {
+    for (; pixels >= 4; --pixels) {
         font = NumberFont(pixels);
         ink = InkOf(number, font, pixels * 2);
-        if (ink.width <= body.width - 2 && ink.height <= body.height - 2)
+        if (ink.width <= room.x && ink.height <= room.y)
             break;
     }
 
