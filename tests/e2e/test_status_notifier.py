@@ -101,13 +101,18 @@ class StatusNotifier(ProgramTest):
         # NO_AT_BRIDGE: no accessibility services started on the test's bus.
         program.start(env={"DBUS_SESSION_BUS_ADDRESS": self.bus.address, "NO_AT_BRIDGE": "1"})
 
-    def test_panel_shows_the_item_two_activations_make_a_note_and_exit_saves(self):
-        p = self.program(with_catalogue=False)
-        panel = Panel(p.folder, self.bus.address)
+    def shown(self, program):
+        """Starts `program` with a panel on the bus; the panel once it shows the item."""
+        panel = Panel(program.folder, self.bus.address)
         self.addCleanup(panel.stop)
-        self.start(p)
+        self.start(program)
         wait_for(lambda: any(l[0] == "registered" for l in panel.lines()),
                  what="the item's registration")
+        return panel
+
+    def test_panel_shows_the_item_two_activations_make_a_note_and_exit_saves(self):
+        p = self.program(with_catalogue=False)
+        panel = self.shown(p)
 
         # What the panel shows: the day's picture in the sizes panels take,
         # and the balloon as the tooltip.
@@ -155,11 +160,7 @@ class StatusNotifier(ProgramTest):
         self.addCleanup(shutil.rmtree, prefix, ignore_errors=True)
         run("cmake", "--install", BUILD, "--prefix", prefix, check=True, timeout=120)
         p = self.program(binary=os.path.join(prefix, "libexec", "tessivar", "tessivar"))
-        panel = Panel(p.folder, self.bus.address)
-        self.addCleanup(panel.stop)
-        self.start(p)
-        wait_for(lambda: any(l[0] == "registered" for l in panel.lines()),
-                 what="the item's registration")
+        panel = self.shown(p)
 
         props = panel.ask("props", "props-end")
         named = {l[1]: (l[2] if len(l) > 2 else "") for l in props if l[0] == "prop"}
