@@ -10,6 +10,7 @@
 #include <wx/log.h>
 #include <wx/socket.h>
 #include <wx/stdpaths.h>
+#include <wx/translation.h>
 #include <wx/weakref.h>
 
 
@@ -32,13 +33,24 @@ bool DeskvioApp::OnInit() {
     paths.baseName = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetName();
 
     // Chinese texts through the catalogue named after the program: from the
-    // working folder (".", then "lang"), else where the install put it.
+    // working folder (".", then "lang"), else where the install put it. The
+    // toolkit's own catalogue (the captions of its message boxes, its stock
+    // buttons) goes with it, and first, so that the program's, added after
+    // it, has the last word where both translate a text. Without the
+    // program's, every text stays English.
     {
         wxLogNull quiet;  // a missing locale or catalogue leaves the English texts
         locale_.Init(wxLANGUAGE_CHINESE_SIMPLIFIED, wxLOCALE_DONT_LOAD_DEFAULT);
         for (const wxString& folder :
              ShippedFileFolders(wxStandardPaths::Get().GetExecutablePath(), ShippedKind::Catalogues))
             wxLocale::AddCatalogLookupPathPrefix(folder);
+        if (wxTranslations* translations = wxTranslations::Get()) {
+            const wxArrayString ours = translations->GetAvailableTranslations(paths.baseName);
+            const wxString language = locale_.GetCanonicalName();
+            if (!language.empty() && (ours.Index(language) != wxNOT_FOUND ||
+                                      ours.Index(language.BeforeFirst('_')) != wxNOT_FOUND))
+                translations->AddStdCatalog();
+        }
         locale_.AddCatalog(paths.baseName);
     }
 

@@ -441,8 +441,10 @@ void DeskvioDialog::JoinAddressUpdate() {
 }
 
 void DeskvioDialog::BringAllToFront() {
-    if (noteStore_) noteStore_->RaiseAllNotes();
+    // The calendar stands on the desktop and the notes lie on it: a note the
+    // user put over the calendar stays above it.
     if (IsCalendarShown()) calendar_->Raise();
+    if (noteStore_) noteStore_->RaiseAllNotes();
     // Last, so that the settings end above the notes and the calendar and
     // keep the focus.
     if (IsShown()) Raise();

@@ -16,7 +16,8 @@ public:
 
     /// With true: the start-up showing of the tools; with false: open the settings.
     virtual void ShowMainWindows(bool atStartup) = 0;
-    /// Raises the settings dialog when shown, every note, and the calendar when enabled.
+    /// Raises the calendar when enabled, then every note above it, then the
+    /// settings dialog when shown.
     virtual void BringAllToFront() = 0;
     /// "Show all notes": raises the settings dialog when shown, then every
     /// note (the note store's RaiseAllNotes); the calendar stays where it is.

@@ -7,20 +7,24 @@
 
 const char kShippedFilesFromExecutable[] = TESSIVAR_SHIPPED_FILES_FROM_EXECUTABLE;
 const char kCataloguesFromExecutable[] = TESSIVAR_CATALOGUES_FROM_EXECUTABLE;
+const char kIconThemesFromExecutable[] = TESSIVAR_ICON_THEMES_FROM_EXECUTABLE;
 
 std::vector<wxString> ShippedFileFolders(const wxString& executablePath, ShippedKind kind) {
-    const bool document = kind == ShippedKind::Document;
     const wxString working = wxGetCwd();
-    std::vector<wxString> candidates{working};
-    if (!document)
+    std::vector<wxString> candidates;
+    if (kind != ShippedKind::IconThemes)
+        candidates.push_back(working);
+    if (kind == ShippedKind::Catalogues)
         candidates.push_back(working + wxFILE_SEP_PATH + "lang");
     if (!executablePath.empty()) {
         const wxString beside = wxFileName(executablePath).GetPath();
-        if (document)
+        if (kind == ShippedKind::Document)
             candidates.push_back(beside);
         // Relative to the executable, so that an installed tree can move.
-        wxFileName installed = wxFileName::DirName(
-            beside + wxFILE_SEP_PATH + (document ? kShippedFilesFromExecutable : kCataloguesFromExecutable));
+        const char* fromExecutable = kind == ShippedKind::Document     ? kShippedFilesFromExecutable
+                                     : kind == ShippedKind::Catalogues ? kCataloguesFromExecutable
+                                                                       : kIconThemesFromExecutable;
+        wxFileName installed = wxFileName::DirName(beside + wxFILE_SEP_PATH + fromExecutable);
         installed.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
         candidates.push_back(installed.GetPath());
     }

@@ -1,6 +1,6 @@
 // Where the program finds the files it ships (its help document, its
-// translation catalogues): in its working folder, beside its executable, and
-// in the folders the install puts them in.
+// translation catalogues, its icon): in its working folder, beside its
+// executable, and in the folders the install puts them in.
 #pragma once
 
 #include <wx/string.h>
@@ -17,10 +17,15 @@ extern const char kShippedFilesFromExecutable[];
 /// "<language>/LC_MESSAGES/<name>.mo".
 extern const char kCataloguesFromExecutable[];
 
+/// The install folder of the icon themes relative to the executable's
+/// folder ("../../share/icons"), holding "hicolor/<size>/apps/<name>.png".
+extern const char kIconThemesFromExecutable[];
+
 /// What is looked for: each kind has its own places.
 enum class ShippedKind {
-    Document,   ///< the working folder, beside the executable, the install folder
-    Catalogues  ///< the working folder and its "lang", the install's catalogue folder
+    Document,    ///< the working folder, beside the executable, the install folder
+    Catalogues,  ///< the working folder and its "lang", the install's catalogue folder
+    IconThemes   ///< the install's icon theme folder only: the desktop looks nowhere else
 };
 
 /// The folders to look in for a kind of file, in order and each once.

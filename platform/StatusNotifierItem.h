@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class wxImage;
 class wxMenu;
@@ -52,9 +53,15 @@ public:
     StatusNotifierItem(const StatusNotifierItem&) = delete;
     StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;
 
-    /// The icon, sent as ARGB32 pixels; hosts hear of a change.
-    void SetIcon(const wxImage& image);
-    /// The tooltip's title and text; hosts hear of a change.
+    /// The icon, one picture for each size offered (hosts take the nearest
+    /// to their own), sent as ARGB32 pixels; hosts hear of a change (see
+    /// IsMenuOpen).
+    void SetIcon(const std::vector<wxImage>& sizes);
+    /// The icon's name in the icon theme, and the folder of icon themes
+    /// (".../share/icons") that holds it; hosts that look icons up by name
+    /// use it before the pictures. Empty: none.
+    void SetIconName(const wxString& name, const wxString& themePath);
+    /// The tooltip's title and text; hosts hear of a change (see IsMenuOpen).
     void SetToolTip(const wxString& title, const wxString& text);
     /// The menu to export: `source` is asked for it once, just before the
     /// item first registers (no panel, no menu built). It must outlive the
@@ -65,6 +72,15 @@ public:
     /// Reads the exported menu again now (after a change the host should see
     /// without opening it).
     void MenuChanged();
+
+    /// Whether a menu of the item is open: the exported one, from a host's
+    /// "opened" to its "closed", or one the program shows itself
+    /// (SetOwnMenuOpen). Hosts hear of a new icon or tooltip only while none
+    /// is, since a panel shows the new tooltip over its menu: what changed
+    /// meanwhile goes out once the menu has closed.
+    bool IsMenuOpen() const;
+    /// The program shows the item's menu itself now, or no longer does.
+    void SetOwnMenuOpen(bool open);
 
     /// Whether the item is registered with a watcher that has a host.
     bool IsShown() const;

@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -81,12 +82,14 @@ GVariant* NoPixmaps() {
     return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0);
 }
 
-// The image as the protocol's pixmap list: width, height and ARGB32 pixels
+// The images as the protocol's pixmap list: width, height and ARGB32 pixels
 // in network byte order (A, R, G, B for every pixel, rows top down).
-GVariant* PixmapsOf(const wxImage& image) {
+GVariant* PixmapsOf(const std::vector<wxImage>& images) {
     GVariantBuilder pixmaps;
     g_variant_builder_init(&pixmaps, G_VARIANT_TYPE("a(iiay)"));
-    if (image.IsOk()) {
+    for (const wxImage& image : images) {
+        if (!image.IsOk())
+            continue;
         const int width = image.GetWidth();
         const int height = image.GetHeight();
         const std::size_t count = std::size_t(width) * std::size_t(height);
@@ -135,17 +138,38 @@ std::string MenuLabel(const wxString& wxLabel) {
     return std::string(out.utf8_str());
 }
 
-void SetIconData(DbusmenuMenuitem* node, const wxBitmap& bitmap) {
-    if (!bitmap.IsOk())
+void SetIconData(DbusmenuMenuitem* node, const wxImage& image) {
+    if (!image.IsOk())
         return;
     wxLogNull quiet;  // no PNG handler: no picture, and nothing to tell the user
     wxMemoryOutputStream png;
-    if (!bitmap.ConvertToImage().SaveFile(png, wxBITMAP_TYPE_PNG))
+    if (!image.SaveFile(png, wxBITMAP_TYPE_PNG))
         return;
     std::vector<unsigned char> bytes(png.GetSize());
     png.CopyTo(bytes.data(), bytes.size());
     dbusmenu_menuitem_property_set_byte_array(node, DBUSMENU_MENUITEM_PROP_ICON_DATA, bytes.data(),
                                               bytes.size());
+}
+
+// The size of the largest picture among the entries of `menu`; empty when none has one.
+wxSize PictureSize(const wxMenu& menu) {
+    wxSize size;
+    for (const wxMenuItem* item : menu.GetMenuItems()) {
+        const wxBitmap& bitmap = item->GetBitmap();
+        if (!item->IsSeparator() && bitmap.IsOk())
+            size.IncTo(bitmap.GetSize());
+    }
+    return size;
+}
+
+// A picture of nothing, for the entries without one beside entries with one:
+// GTK hosts put a picture before the label, and the labels of the entries
+// without would stand further left.
+wxImage Blank(const wxSize& size) {
+    wxImage blank(size);
+    blank.InitAlpha();
+    std::memset(blank.GetAlpha(), 0, std::size_t(size.x) * std::size_t(size.y));
+    return blank;
 }
 
 int WxId(DbusmenuMenuitem* node) {
@@ -202,8 +226,19 @@ struct StatusNotifierItem::Impl {
     bool shown = false;
 
     GVariant* pixmaps = nullptr;
+    std::string iconName;
+    std::string iconThemePath;
     std::string tipTitle;
     std::string tipText;
+    // What hosts were last told of.
+    GVariant* announcedPixmaps = nullptr;
+    std::string announcedIconName;
+    std::string announcedIconThemePath;
+    std::string announcedTipTitle;
+    std::string announcedTipText;
+    // The exported menus (by entry id, 0 the root) a host shows now.
+    std::set<int> openMenus;
+    bool ownMenuOpen = false;
 
     std::function<wxMenu*()> menuSource;
     DbusmenuServer* menuServer = nullptr;
@@ -225,7 +260,8 @@ struct StatusNotifierItem::Impl {
         : handlers(std::move(itemHandlers)),
           id(itemId.utf8_str()),
           title(itemTitle.utf8_str()),
-          pixmaps(g_variant_ref_sink(NoPixmaps())) {
+          pixmaps(g_variant_ref_sink(NoPixmaps())),
+          announcedPixmaps(g_variant_ref(pixmaps)) {
         bus = SessionBus();
         if (!bus)
             return;
@@ -272,6 +308,7 @@ struct StatusNotifierItem::Impl {
         if (menuServer)
             g_object_unref(menuServer);
         g_variant_unref(pixmaps);
+        g_variant_unref(announcedPixmaps);
         if (bus) {
             g_dbus_connection_flush_sync(bus, nullptr, nullptr);
             g_object_unref(bus);
@@ -304,6 +341,35 @@ struct StatusNotifierItem::Impl {
                                           kItemInterface, signal, parameters, nullptr);
         else if (parameters)
             g_variant_unref(g_variant_ref_sink(parameters));
+    }
+
+    // ---- News of the icon and the tooltip -----------------------------------
+
+    bool MenuOpen() const { return ownMenuOpen || !openMenus.empty(); }
+
+    // Tells hosts what changed since they last heard, unless a menu is open.
+    void Announce() {
+        if (MenuOpen())
+            return;
+        if (!g_variant_equal(pixmaps, announcedPixmaps) || iconName != announcedIconName ||
+            iconThemePath != announcedIconThemePath) {
+            g_variant_unref(announcedPixmaps);
+            announcedPixmaps = g_variant_ref(pixmaps);
+            announcedIconName = iconName;
+            announcedIconThemePath = iconThemePath;
+            Emit("NewIcon");
+        }
+        if (tipTitle != announcedTipTitle || tipText != announcedTipText) {
+            announcedTipTitle = tipTitle;
+            announcedTipText = tipText;
+            Emit("NewToolTip");
+        }
+    }
+
+    // A host that went away took its open menus along.
+    void ForgetHostMenus() {
+        openMenus.clear();
+        Announce();
     }
 
     // ---- Registration with the watcher ------------------------------------
@@ -358,6 +424,7 @@ struct StatusNotifierItem::Impl {
     void Dropped() {
         registered = false;
         UpdateShown();
+        ForgetHostMenus();
     }
 
     static void OnNameAcquired(GDBusConnection*, const gchar*, gpointer data) {
@@ -430,8 +497,11 @@ struct StatusNotifierItem::Impl {
             return g_variant_ref(self->pixmaps);
         if (property == "OverlayIconPixmap" || property == "AttentionIconPixmap")
             return NoPixmaps();
-        if (property == "IconThemePath" || property == "IconName" ||
-            property == "OverlayIconName" || property == "AttentionIconName" ||
+        if (property == "IconName")
+            return g_variant_new_string(self->iconName.c_str());
+        if (property == "IconThemePath")
+            return g_variant_new_string(self->iconThemePath.c_str());
+        if (property == "OverlayIconName" || property == "AttentionIconName" ||
             property == "AttentionMovieName")
             return g_variant_new_string("");
         if (property == "ToolTip")
@@ -453,7 +523,7 @@ struct StatusNotifierItem::Impl {
         if (!menuServer)
             menuServer = dbusmenu_server_new(StatusNotifierItem::kMenuPath);
         DbusmenuMenuitem* root = dbusmenu_menuitem_new();
-        ConnectAboutToShow(root);
+        ConnectMenuNode(root);
         if (menu)
             Fill(root, *menu);
         dbusmenu_server_set_root(menuServer, root);
@@ -462,6 +532,7 @@ struct StatusNotifierItem::Impl {
             g_object_unref(menuRoot);
         }
         menuRoot = root;
+        ForgetHostMenus();  // their entries are gone
     }
 
     void MenuChanged() {
@@ -469,9 +540,24 @@ struct StatusNotifierItem::Impl {
             Sync(menuRoot, *menu);
     }
 
-    void ConnectAboutToShow(DbusmenuMenuitem* node) {
+    // A node that holds a menu: the root, or an entry with a sub-menu.
+    void ConnectMenuNode(DbusmenuMenuitem* node) {
         g_signal_connect(node, DBUSMENU_MENUITEM_SIGNAL_ABOUT_TO_SHOW, G_CALLBACK(OnAboutToShow),
                          this);
+        g_signal_connect(node, DBUSMENU_MENUITEM_SIGNAL_EVENT, G_CALLBACK(OnMenuEvent), this);
+    }
+
+    static gboolean OnMenuEvent(DbusmenuMenuitem* node, const gchar* name, GVariant*, guint,
+                                gpointer data) {
+        Impl* self = static_cast<Impl*>(data);
+        const int id = dbusmenu_menuitem_get_id(node);
+        if (std::strcmp(name, DBUSMENU_MENUITEM_EVENT_OPENED) == 0) {
+            self->openMenus.insert(id);
+        } else if (std::strcmp(name, DBUSMENU_MENUITEM_EVENT_CLOSED) == 0) {
+            self->openMenus.erase(id);
+            self->Announce();
+        }
+        return FALSE;  // the menu's own handling goes on
     }
 
     static void Disconnect(DbusmenuMenuitem* node, gpointer data) {
@@ -500,6 +586,7 @@ struct StatusNotifierItem::Impl {
     }
 
     void Fill(DbusmenuMenuitem* parent, wxMenu& from) {
+        const wxSize pictures = PictureSize(from);
         for (wxMenuItem* item : from.GetMenuItems()) {
             DbusmenuMenuitem* node = dbusmenu_menuitem_new();
             g_object_set_data(G_OBJECT(node), kWxIdKey, GINT_TO_POINTER(item->GetId()));
@@ -507,11 +594,15 @@ struct StatusNotifierItem::Impl {
                 dbusmenu_menuitem_property_set(node, DBUSMENU_MENUITEM_PROP_TYPE, "separator");
             } else {
                 Update(node, *item);
-                SetIconData(node, item->GetBitmap());
+                const wxBitmap& bitmap = item->GetBitmap();
+                if (bitmap.IsOk())
+                    SetIconData(node, bitmap.ConvertToImage());
+                else if (pictures != wxSize())
+                    SetIconData(node, Blank(pictures));
                 if (wxMenu* sub = item->GetSubMenu()) {
                     dbusmenu_menuitem_property_set(node, DBUSMENU_MENUITEM_PROP_CHILD_DISPLAY,
                                                    DBUSMENU_MENUITEM_CHILD_DISPLAY_SUBMENU);
-                    ConnectAboutToShow(node);
+                    ConnectMenuNode(node);
                     Fill(node, *sub);
                 } else {
                     g_signal_connect(node, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED,
@@ -574,25 +665,23 @@ StatusNotifierItem::StatusNotifierItem(const wxString& id, const wxString& title
 
 StatusNotifierItem::~StatusNotifierItem() = default;
 
-void StatusNotifierItem::SetIcon(const wxImage& image) {
-    GVariant* pixmaps = PixmapsOf(image);
-    if (g_variant_equal(pixmaps, impl_->pixmaps)) {
-        g_variant_unref(pixmaps);
-        return;
-    }
+void StatusNotifierItem::SetIcon(const std::vector<wxImage>& sizes) {
+    GVariant* pixmaps = PixmapsOf(sizes);
     g_variant_unref(impl_->pixmaps);
     impl_->pixmaps = pixmaps;
-    impl_->Emit("NewIcon");
+    impl_->Announce();
+}
+
+void StatusNotifierItem::SetIconName(const wxString& name, const wxString& themePath) {
+    impl_->iconName = name.utf8_str();
+    impl_->iconThemePath = themePath.utf8_str();
+    impl_->Announce();
 }
 
 void StatusNotifierItem::SetToolTip(const wxString& title, const wxString& text) {
-    const std::string newTitle(title.utf8_str());
-    const std::string newText(text.utf8_str());
-    if (newTitle == impl_->tipTitle && newText == impl_->tipText)
-        return;
-    impl_->tipTitle = newTitle;
-    impl_->tipText = newText;
-    impl_->Emit("NewToolTip");
+    impl_->tipTitle = title.utf8_str();
+    impl_->tipText = text.utf8_str();
+    impl_->Announce();
 }
 
 void StatusNotifierItem::SetMenu(std::function<wxMenu*()> source) {
@@ -604,6 +693,15 @@ void StatusNotifierItem::SetMenu(std::function<wxMenu*()> source) {
 
 void StatusNotifierItem::MenuChanged() {
     impl_->MenuChanged();
+}
+
+bool StatusNotifierItem::IsMenuOpen() const {
+    return impl_->MenuOpen();
+}
+
+void StatusNotifierItem::SetOwnMenuOpen(bool open) {
+    impl_->ownMenuOpen = open;
+    impl_->Announce();
 }
 
 bool StatusNotifierItem::IsShown() const {

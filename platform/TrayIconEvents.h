@@ -7,7 +7,8 @@
 // This watches the icon's own window, the XEmbed plug that the notification
 // area holds, and queues the missing events to the icon as ordinary
 // wxTaskBarIconEvents: wxEVT_TASKBAR_MOVE, _LEFT_UP, _RIGHT_UP,
-// _LEFT_DCLICK and _RIGHT_DCLICK.
+// _LEFT_DCLICK and _RIGHT_DCLICK. It also tells the size the notification
+// area gives the icon, so that a picture of that size need not be scaled.
 #pragma once
 
 #include <wx/gdicmn.h>
@@ -16,7 +17,7 @@
 #include <functional>
 #include <memory>
 
-class wxIcon;
+class wxImage;
 class wxTaskBarIcon;
 
 class TrayIconEvents {
@@ -27,9 +28,10 @@ public:
     TrayIconEvents(const TrayIconEvents&) = delete;
     TrayIconEvents& operator=(const TrayIconEvents&) = delete;
 
-    /// Sets the icon through the toolkit; the first call also finds the
-    /// icon's window and starts watching it.
-    bool SetIcon(const wxIcon& image, const wxString& tooltip);
+    /// Sets the icon's picture (with alpha) and tooltip through the
+    /// toolkit; the first call also finds the icon's window and starts
+    /// watching it.
+    bool SetIcon(const wxImage& picture, const wxString& tooltip);
 
     /// Whether a notification area holds the icon now.
     bool IsEmbedded() const;
@@ -39,6 +41,14 @@ public:
     wxRect ScreenRect() const;
     /// Called with the new state whenever a notification area takes or loses the icon.
     void OnEmbeddedChanged(std::function<void(bool embedded)> handler);
+
+    /// The size in pixels of a picture the icon shows as it is: the
+    /// thickness of the notification area, but no larger than the stock
+    /// icon size nearest it, to which GTK scales larger pictures down; 0
+    /// while no notification area has given the icon its place.
+    int PictureSize() const;
+    /// Called, from the event loop, whenever PictureSize changes.
+    void OnPictureSizeChanged(std::function<void(int size)> handler);
 
 private:
     struct Watch;

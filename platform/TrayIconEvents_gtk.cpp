@@ -1,7 +1,8 @@
 #include "platform/TrayIconEvents.h"
 
 #include <wx/bmpbndl.h>
-#include <wx/icon.h>
+#include <wx/bitmap.h>
+#include <wx/image.h>
 #include <wx/taskbar.h>
 
 #include <gtk/gtk.h>
@@ -10,6 +11,8 @@
 #include <gtk/gtkx.h>
 #endif
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 struct TrayIconEvents::Watch {
@@ -18,7 +21,10 @@ struct TrayIconEvents::Watch {
     gulong eventHandler = 0;
     gulong embeddedHandler = 0;
     gulong destroyHandler = 0;
+    gulong allocateHandler = 0;
     std::function<void(bool)> onEmbedded;
+    std::function<void(int)> onPictureSize;
+    int pictureSize = 0;
 
     explicit Watch(wxTaskBarIcon& taskBarIcon) : icon(taskBarIcon) {}
 
@@ -27,6 +33,7 @@ struct TrayIconEvents::Watch {
             g_signal_handler_disconnect(plug, eventHandler);
             g_signal_handler_disconnect(plug, embeddedHandler);
             g_signal_handler_disconnect(plug, destroyHandler);
+            g_signal_handler_disconnect(plug, allocateHandler);
         }
     }
 
@@ -40,6 +47,7 @@ struct TrayIconEvents::Watch {
         eventHandler = g_signal_connect(plug, "event", G_CALLBACK(OnEvent), this);
         embeddedHandler = g_signal_connect(plug, "notify::embedded", G_CALLBACK(OnEmbedded), this);
         destroyHandler = g_signal_connect(plug, "destroy", G_CALLBACK(OnDestroy), this);
+        allocateHandler = g_signal_connect(plug, "size-allocate", G_CALLBACK(OnAllocate), this);
     }
 
     void Queue(wxEventType type) {
@@ -81,6 +89,43 @@ struct TrayIconEvents::Watch {
             self->onEmbedded(self->IsEmbedded());
     }
 
+    // GtkStatusIcon takes the panel's thickness (the height of a horizontal
+    // panel) and scales a picture larger than the stock icon size nearest
+    // it down to that size; a picture that fits it shows as it is.
+    static void OnAllocate(GtkWidget* widget, GdkRectangle* allocation, gpointer data) {
+        Watch* self = static_cast<Watch*>(data);
+        int orientation = GTK_ORIENTATION_HORIZONTAL;
+        if (g_object_class_find_property(G_OBJECT_GET_CLASS(widget), "orientation"))
+            g_object_get(widget, "orientation", &orientation, nullptr);
+        const int thickness =
+            orientation == GTK_ORIENTATION_HORIZONTAL ? allocation->height : allocation->width;
+        const int size = std::min(thickness, StockSizeNearest(thickness));
+        if (size == self->pictureSize)
+            return;
+        self->pictureSize = size;
+        // Not from inside the panel's layout: the handler may set a new picture.
+        if (self->onPictureSize)
+            self->icon.CallAfter([self, size] {
+                if (self->onPictureSize && self->pictureSize == size)
+                    self->onPictureSize(size);
+            });
+    }
+
+    static int StockSizeNearest(int pixels) {
+        int best = 0, distance = G_MAXINT;
+        for (int s = GTK_ICON_SIZE_MENU; s <= GTK_ICON_SIZE_DIALOG; ++s) {
+            int width = 0, height = 0;
+            if (!gtk_icon_size_lookup(GtkIconSize(s), &width, &height))
+                continue;
+            const int d = std::max(std::abs(pixels - width), std::abs(pixels - height));
+            if (d < distance) {
+                distance = d;
+                best = std::max(width, height);
+            }
+        }
+        return best;
+    }
+
     static void OnDestroy(GtkWidget*, gpointer data) {
         static_cast<Watch*>(data)->plug = nullptr;
     }
@@ -116,7 +161,8 @@ TrayIconEvents::TrayIconEvents(wxTaskBarIcon& icon)
 
 TrayIconEvents::~TrayIconEvents() = default;
 
-bool TrayIconEvents::SetIcon(const wxIcon& image, const wxString& tooltip) {
+bool TrayIconEvents::SetIcon(const wxImage& picture, const wxString& tooltip) {
+    const wxBitmapBundle image(picture.IsOk() ? wxBitmap(picture) : wxBitmap());
     if (watch_->plug)
         return icon_.SetIcon(image, tooltip);
 
@@ -159,4 +205,12 @@ wxRect TrayIconEvents::ScreenRect() const {
 
 void TrayIconEvents::OnEmbeddedChanged(std::function<void(bool)> handler) {
     watch_->onEmbedded = std::move(handler);
+}
+
+int TrayIconEvents::PictureSize() const {
+    return IsEmbedded() ? watch_->pictureSize : 0;
+}
+
+void TrayIconEvents::OnPictureSizeChanged(std::function<void(int)> handler) {
+    watch_->onPictureSize = std::move(handler);
 }

@@ -53,10 +53,32 @@ struct BalloonTexts {
 /// The balloon's title: the application's display name, " V" and the version.
 wxString BalloonTitle(const wxString& displayName);
 
+/// The strftime formats of a locale's date and time texts.
+struct LocaleTimeFormats {
+    wxString dateTime;  ///< the full date and time, "%c"
+    wxString time;      ///< the time, "%X"
+    wxString time12;    ///< the time on the 12-hour clock, "%r"
+
+    /// Those of the locale the program runs in.
+    static LocaleTimeFormats Current();
+};
+
+/// How closely the date line gives the time.
+enum class TimeShown {
+    ToTheSecond,  ///< the balloon, composed as it appears
+    ToTheMinute,  ///< a text kept up to date, such as the tray's tooltip
+};
+
+/// The format of the balloon's first line: the locale's full date and time,
+/// with the weekday added where they hold none, and without the seconds
+/// when the time is shown to the minute.
+wxString DateLineFormat(const LocaleTimeFormats& formats, TimeShown shown);
+
 /// The balloon's body for the local time `now`: date and time with the
-/// weekday; the lunar date with the year's cyclic name; the solar term on a
-/// term day; then the local addresses (one adapter a line) and the Internet
-/// IP address as `settings` ask. `addresses` is asked only about what the
-/// settings show; null leaves the address lines out.
+/// weekday (DateLineFormat in the running locale); the lunar date with the
+/// year's cyclic name; the solar term on a term day; then the local
+/// addresses (one adapter a line) and the Internet IP address as `settings`
+/// ask. `addresses` is asked only about what the settings show; null leaves
+/// the address lines out.
 wxString BalloonBody(const wxDateTime& now, const BalloonSettings& settings,
-                     BalloonAddressSource* addresses);
+                     BalloonAddressSource* addresses, TimeShown shown = TimeShown::ToTheSecond);

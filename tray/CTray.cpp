@@ -7,6 +7,7 @@
 #include "platform/Launcher.h"
 #include "platform/ScreenSaver.h"
 #include "platform/TrayIconEvents.h"
+#include "tray/DayIcon.h"
 #include "tray/Shortcuts.h"
 #include "tray/TaskBarBaloon.h"
 #include "tray/TrayFallbackWindow.h"
@@ -86,6 +87,10 @@ CTray::CTray(MainController* owner, const wxString& shortcutFolder, const Clock&
 
     // 4. The menu waits for the first right click; the icon for UpdateTrayIcon.
     iconEvents_->OnEmbeddedChanged([this](bool embedded) { OnEmbeddedChanged(embedded); });
+    iconEvents_->OnPictureSizeChanged([this](int) {
+        if (xembedIcon_)
+            SetXEmbedIcon();
+    });
     Bind(wxEVT_TIMER, &CTray::OnEmbedWait, this, embedWait_.GetId());
 }
 
@@ -118,10 +123,11 @@ int CTray::ShortcutId(std::size_t index) {
     return addShortcutsId + 1 + static_cast<int>(index);
 }
 
-void CTray::UpdateTrayIcon(int /*day*/) {
-    image_ = ArchiveBitmap("new_doc.png");
+void CTray::UpdateTrayIcon(int day) {
+    day_ = day;
+    image_ = wxBitmap(DrawDayIcon(day_, kFallbackIconSize));
     if (statusNotifier_)
-        statusNotifier_->SetImage(image_);
+        statusNotifier_->SetIcon(DayIcons());
     if (xembedIcon_)
         SetXEmbedIcon();
     if (fallback_)
@@ -135,13 +141,20 @@ void CTray::UpdateTrayIcon(int /*day*/) {
             statusNotifier_ = std::make_unique<TrayStatusNotifier>(
                 *this, [this] { return CreatePopupMenu(); }, *balloon_,
                 [this](bool shown) { OnStatusNotifierShown(shown); });
-            statusNotifier_->SetImage(image_);
+            statusNotifier_->SetIcon(DayIcons());
         }
         if (statusNotifier_ && TrayStatusNotifier::WatcherPresent())
             embedWait_.StartOnce(kEmbedGraceMs);  // the time a panel has to show the item
         else
             UseXEmbed();
     }
+}
+
+std::vector<wxImage> CTray::DayIcons() const {
+    std::vector<wxImage> icons;
+    for (const int size : kDayIconSizes)
+        icons.push_back(DrawDayIcon(day_, size));
+    return icons;
 }
 
 void CTray::UseXEmbed() {
@@ -154,10 +167,10 @@ void CTray::UseXEmbed() {
 }
 
 void CTray::SetXEmbedIcon() {
-    wxIcon icon;
-    if (image_.IsOk())
-        icon.CopyFromBitmap(image_);
-    iconEvents_->SetIcon(icon, wxEmptyString);
+    // At the size the notification area shows it, once it has said; the
+    // fall-back's size until then.
+    const int size = iconEvents_->PictureSize();
+    iconEvents_->SetIcon(DrawDayIcon(day_, size > 0 ? size : kFallbackIconSize), wxEmptyString);
 }
 
 wxMenu* CTray::GetPopupMenu() {

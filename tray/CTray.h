@@ -8,6 +8,7 @@
 #include "core/Clock.h"
 
 #include <wx/bitmap.h>
+#include <wx/image.h>
 #include <wx/string.h>
 #include <wx/taskbar.h>
 #include <wx/timer.h>
@@ -46,6 +47,9 @@ public:
     /// How long a notification area may take to embed the icon before the
     /// stand-in window shows, in milliseconds.
     static constexpr int kEmbedGraceMs = 3000;
+    /// The icon's size in the stand-in window, and in the notification
+    /// area until it gives the icon its own.
+    static constexpr int kFallbackIconSize = 16;
 
     /// Reads the shortcut folder (file list and icons) and creates the hidden
     /// balloon, which shows the date of `clock`; `owner` performs the
@@ -54,10 +58,11 @@ public:
                    const Clock& clock = Clock::System());
     ~CTray() override;
 
-    /// Shows the program's icon with an empty tooltip (the image does not
-    /// depend on the day of the month). The first call also decides where:
-    /// as a StatusNotifierItem when the session's panel shows those, else in
-    /// the XEmbed notification area, else in the stand-in window.
+    /// Shows the program's icon, a calendar page with `day` (of the month),
+    /// with an empty tooltip, drawn at the sizes the panel shows it at. The
+    /// first call also decides where: as a StatusNotifierItem when the
+    /// session's panel shows those, else in the XEmbed notification area,
+    /// else in the stand-in window.
     void UpdateTrayIcon(int day);
 
     /// The tray menu, built on first use and kept until the tray goes.
@@ -106,6 +111,8 @@ private:
     void OnStatusNotifierShown(bool shown);
     void UseXEmbed();
     void SetXEmbedIcon();
+    /// The day's icon in each size a StatusNotifierItem offers.
+    std::vector<wxImage> DayIcons() const;
     void ShowFallback();
     wxMenu* BuildShortcutMenu() const;
 
@@ -120,7 +127,8 @@ private:
 
     std::unique_ptr<TrayIconEvents> iconEvents_;
     std::unique_ptr<ScreenSaverInhibitor> screenSaver_;
-    wxBitmap image_;
+    int day_ = 1;
+    wxBitmap image_;  // the stand-in window's
     bool placementChecked_ = false;
     bool menuShown_ = false;
     wxTimer embedWait_;

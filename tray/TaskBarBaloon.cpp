@@ -99,23 +99,23 @@ void TaskBarBaloon::ShowTexts(const BalloonTexts& texts, const wxRect& icon) {
     ShowBalloon(1, icon);
 }
 
-BalloonTexts TaskBarBaloon::CurrentTexts() const {
+BalloonTexts TaskBarBaloon::CurrentTexts(TimeShown shown) const {
     BalloonSettings settings;
-    if (!controller_) return ComposeTexts(settings, nullptr);
+    if (!controller_) return ComposeTexts(settings, nullptr, shown);
     settings.showLocalIp = controller_->ShowLocalIp();
     settings.showMac = controller_->ShowMac();
     settings.showInternetIp = controller_->ShowInternetIp();
     if (CIpInfo* info = controller_->IpInfo()) {
         CIpInfoBalloonSource addresses(*info);
-        return ComposeTexts(settings, &addresses);
+        return ComposeTexts(settings, &addresses, shown);
     }
-    return ComposeTexts(settings, nullptr);
+    return ComposeTexts(settings, nullptr, shown);
 }
 
 BalloonTexts TaskBarBaloon::ComposeTexts(const BalloonSettings& settings,
-                                         BalloonAddressSource* addresses) const {
+                                         BalloonAddressSource* addresses, TimeShown shown) const {
     return {BalloonTitle(wxTheApp->GetAppDisplayName()),
-            BalloonBody(clock_.Now(), settings, addresses)};
+            BalloonBody(clock_.Now(), settings, addresses, shown)};
 }
 
 void TaskBarBaloon::SetBalloonTitle(const wxString& title) {

@@ -32,9 +32,10 @@ public:
     void BuildBalloonText(const BalloonSettings& settings, BalloonAddressSource* addresses,
                           const wxRect& icon = wxRect());
 
-    /// The title and body the balloon would show if composed now (also the
-    /// tray's tooltip where the desktop sends no hover).
-    BalloonTexts CurrentTexts() const;
+    /// The title and body the balloon would show if composed now, with the
+    /// time given as `shown` asks (the tray's tooltip, where the desktop
+    /// sends no hover, gives it to the minute).
+    BalloonTexts CurrentTexts(TimeShown shown = TimeShown::ToTheSecond) const;
 
     /// Sets the title line.
     void SetBalloonTitle(const wxString& title);
@@ -59,8 +60,8 @@ private:
     static const long ID_TIMER1;
 
     void OnWatch(wxTimerEvent& event);
-    BalloonTexts ComposeTexts(const BalloonSettings& settings,
-                              BalloonAddressSource* addresses) const;
+    BalloonTexts ComposeTexts(const BalloonSettings& settings, BalloonAddressSource* addresses,
+                              TimeShown shown = TimeShown::ToTheSecond) const;
     void ShowTexts(const BalloonTexts& texts, const wxRect& icon);
 
     MainController* controller_;

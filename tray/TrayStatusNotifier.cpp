@@ -1,5 +1,6 @@
 #include "tray/TrayStatusNotifier.h"
 
+#include "core/ShippedFiles.h"
 #include "platform/StatusNotifierItem.h"
 #include "tray/TaskBarBaloon.h"
 
@@ -7,6 +8,7 @@
 #include <wx/popupwin.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
+#include <wx/stdpaths.h>
 #include <wx/taskbar.h>
 
 #include <chrono>
@@ -75,6 +77,16 @@ TrayStatusNotifier::TrayStatusNotifier(wxTaskBarIcon& tray, std::function<wxMenu
     const wxString title = wxTheApp ? wxTheApp->GetAppDisplayName() : name;
     item_ = std::make_unique<StatusNotifierItem>(name, title, std::move(handlers));
     item_->SetMenu(menu_);
+    // Installed, the icon has a name in the desktop's icon theme, which
+    // hosts that look icons up by name use; the pictures stay, since only
+    // they show the day.
+    const wxString executable = wxStandardPaths::Get().GetExecutablePath();
+    for (const wxString& themes : ShippedFileFolders(executable, ShippedKind::IconThemes)) {
+        if (!FindShippedFile("hicolor/48x48/apps/" + name + ".png", {themes}).empty()) {
+            item_->SetIconName(name, themes);
+            break;
+        }
+    }
     RefreshToolTip();
     Bind(wxEVT_TIMER, &TrayStatusNotifier::OnToolTipTimer, this, toolTipTimer_.GetId());
 }
@@ -88,14 +100,16 @@ TrayStatusNotifier::~TrayStatusNotifier() {
         anchor_->Destroy();
 }
 
-void TrayStatusNotifier::SetImage(const wxBitmap& image) {
-    item_->SetIcon(image.IsOk() ? image.ConvertToImage() : wxImage());
+void TrayStatusNotifier::SetIcon(const std::vector<wxImage>& sizes) {
+    item_->SetIcon(sizes);
     // A new picture comes with a new day, and so a new date in the tooltip.
     RefreshToolTip();
 }
 
 void TrayStatusNotifier::RefreshToolTip() {
-    const BalloonTexts texts = balloon_.CurrentTexts();
+    // To the minute: it changes once a minute, and never shows seconds that
+    // stand still until the next change.
+    const BalloonTexts texts = balloon_.CurrentTexts(TimeShown::ToTheMinute);
     item_->SetToolTip(texts.title, texts.body);
 }
 
@@ -117,6 +131,7 @@ void TrayStatusNotifier::PopupMenuAt(int x, int y) {
         anchor_->Bind(wxEVT_MENU_CLOSE, toTray);
     }
     menuShown_ = true;
+    item_->SetOwnMenuOpen(true);
     const std::shared_ptr<bool> alive = alive_;
     wxPopupWindow* anchor = anchor_;
     anchor->SetSize(x, y, 1, 1);
@@ -129,6 +144,7 @@ void TrayStatusNotifier::PopupMenuAt(int x, int y) {
     }
     anchor->Hide();
     menuShown_ = false;
+    item_->SetOwnMenuOpen(false);
 }
 
 void TrayStatusNotifier::OnShownChanged(bool shown) {

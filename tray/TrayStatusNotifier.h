@@ -4,17 +4,18 @@
 // double-click time a double click as well), a click in the exported menu
 // is the menu command, and a host's request for the item's own menu pops up
 // the same kept menu. Hosts send no hover, so the balloon's title and text
-// are the tooltip, kept current.
+// are the tooltip, kept current to the minute.
 #pragma once
 
 #include "tray/DoubleActivation.h"
 
-#include <wx/bitmap.h>
 #include <wx/event.h>
+#include <wx/image.h>
 #include <wx/timer.h>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class StatusNotifierItem;
 class TaskBarBaloon;
@@ -37,9 +38,10 @@ public:
                        const TaskBarBaloon& balloon, std::function<void(bool shown)> shownChanged);
     ~TrayStatusNotifier() override;
 
-    /// The icon's picture.
-    void SetImage(const wxBitmap& image);
-    /// Composes the tooltip again; hosts hear of it when it changed.
+    /// The icon's pictures, one for each size offered.
+    void SetIcon(const std::vector<wxImage>& sizes);
+    /// Composes the tooltip again; hosts hear of it when it changed, once no
+    /// menu of the item is open.
     void RefreshToolTip();
 
     /// Whether a host shows the item now.

@@ -920,9 +920,6 @@ TEST_F(DialogTest, the_background_tick_waits_while_the_settings_are_shown) {
     }
 }
 
-
-// The tray's left press brings everything to the front: the settings, when
-// shown, end above the notes and the calendar.
 TEST_F(DialogTest, without_the_internet_address_no_regular_tick_wakes_the_program) {
     ASSERT_TRUE(WriteFileBytes("tessivar.ini", "[IP]\nSHOW_INTERNETIP=0\n"));
     Make();
@@ -937,17 +934,36 @@ TEST_F(DialogTest, without_the_internet_address_no_regular_tick_wakes_the_progra
     EXPECT_TRUE(WaitFor([&] { return count.ticks >= 2; }));
 }
 
-TEST_F(DialogTest, bringing_all_to_front_keeps_the_settings_on_top) {
-    StartAndOpen();
-    dialog_->NewNote();
-    std::vector<wxTopLevelWindow*> tools(1, Calendar());
-    for (SimpleNoteDlg* note : Notes()) tools.push_back(note);
-    for (wxTopLevelWindow* tool : tools) ASSERT_TRUE(x11probe::WaitUntilMapped(tool));
+// The tray's left press brings everything to the front: the calendar
+// first, so that a note lying over it stays above it, and the settings,
+// when shown, last, above the notes and the calendar.
+TEST_F(DialogTest, bringing_all_to_front_keeps_the_notes_above_the_calendar_and_the_settings_on_top) {
+    for (const bool settingsShown : {false, true}) {
+        SCOPED_TRACE(settingsShown ? "settings shown" : "settings hidden");
+        Make();
+        dialog_->ShowMainWindows(true);
+        if (settingsShown) Open();
+        dialog_->NewNote();
+        const std::vector<SimpleNoteDlg*> notes = Notes();
+        ASSERT_GE(notes.size(), 2u);
+        const std::vector<wxTopLevelWindow*> noteWindows(notes.begin(), notes.end());
+        std::vector<wxTopLevelWindow*> tools(noteWindows);
+        tools.push_back(Calendar());
+        for (wxTopLevelWindow* tool : tools) ASSERT_TRUE(x11probe::WaitUntilMapped(tool));
 
-    Calendar()->Raise();
-    ASSERT_TRUE(WaitFor([&] { return Above(Calendar(), {dialog_}); }, 10s));
-    dialog_->BringAllToFront();
-    EXPECT_TRUE(WaitFor([&] { return Above(dialog_, tools); }, 10s));
+        // The calendar raised over everything, as a click on it does.
+        Calendar()->Raise();
+        ASSERT_TRUE(WaitFor([&] { return Above(Calendar(), noteWindows); }, 10s));
+        dialog_->BringAllToFront();
+        for (SimpleNoteDlg* note : notes) {
+            EXPECT_TRUE(WaitFor([&] { return Above(note, {Calendar()}); }, 10s))
+                << "a note stayed under the calendar";
+        }
+        if (settingsShown) {
+            EXPECT_TRUE(WaitFor([&] { return Above(dialog_, tools); }, 10s));
+        }
+        TearDown();
+    }
 }
 
 TEST_F(DialogTest, update_keeps_the_window_responsive_and_exit_does_not_wait_for_it) {

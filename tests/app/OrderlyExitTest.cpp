@@ -144,6 +144,19 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
                  },
                  1},
+        // One that refuses its close box while it is busy: asked once, then ended.
+        LoopCase{"modal_dialog_that_refuses_to_close",
+                 [](wxFrame* frame) {
+                     wxDialog dialog(frame, wxID_ANY, "Busy");
+                     int asked = 0;
+                     dialog.Bind(wxEVT_CLOSE_WINDOW, [&asked](wxCloseEvent& event) {
+                         ++asked;
+                         event.Veto();
+                     });
+                     EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
+                     EXPECT_EQ(asked, 1);
+                 },
+                 1},
         LoopCase{"message_box",
                  [](wxFrame* frame) {
                      EXPECT_EQ(wxMessageBox("Delete all notes! Confirm?", "Delete all notes",

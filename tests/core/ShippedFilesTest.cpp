@@ -1,6 +1,7 @@
 // Finding the files the program ships: the help document in the working
 // folder, beside the executable and where the install puts it; catalogues in
-// the working folder, its "lang" and where the install puts them.
+// the working folder, its "lang" and where the install puts them; the icon
+// only where the install puts the desktop's icon themes.
 #include "core/ShippedFiles.h"
 
 #include "TestSupport.h"
@@ -20,7 +21,7 @@ enum Place { Working = 1, WorkingLang = 2, Beside = 4, Installed = 8 };
 // above it, so that those stay inside the temporary prefix.
 wxString ProgramFolderIn(const wxString& prefix) {
     wxString folder = prefix;
-    for (const char* up : {kShippedFilesFromExecutable, kCataloguesFromExecutable})
+    for (const char* up : {kShippedFilesFromExecutable, kCataloguesFromExecutable, kIconThemesFromExecutable})
         for (size_t n = wxString(up).Replace("..", ".."); n > 0; --n) folder += "/up";
     return folder;
 }
@@ -28,7 +29,8 @@ wxString ProgramFolderIn(const wxString& prefix) {
 }  // namespace
 
 TEST(ShippedFiles, EachKindInItsPlacesFirstFoundFirst) {
-    const ShippedKind document = ShippedKind::Document, catalogues = ShippedKind::Catalogues;
+    const ShippedKind document = ShippedKind::Document, catalogues = ShippedKind::Catalogues,
+                      icons = ShippedKind::IconThemes;
     const struct {
         const char* name;
         ShippedKind kind;
@@ -51,6 +53,9 @@ TEST(ShippedFiles, EachKindInItsPlacesFirstFoundFirst) {
          WorkingLang | Installed, WorkingLang},
         {"a catalogue beside the program is not looked for", catalogues, "zh_CN/tessivar.mo", Beside,
          0},
+        {"an installed icon", icons, "hicolor/48x48/apps/tessivar.png", Installed, Installed},
+        {"an icon outside the install is not looked for", icons, "hicolor/48x48/apps/tessivar.png",
+         Working | Beside, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -58,9 +63,10 @@ TEST(ShippedFiles, EachKindInItsPlacesFirstFoundFirst) {
         TempDir prefix;
         const wxString programFolder = ProgramFolderIn(prefix.Path());
         const wxString executable = programFolder + "/tessivar";
-        const bool document = c.kind == ShippedKind::Document;
-        wxFileName installed = wxFileName::DirName(
-            programFolder + "/" + (document ? kShippedFilesFromExecutable : kCataloguesFromExecutable));
+        const char* fromExecutable = c.kind == document     ? kShippedFilesFromExecutable
+                                     : c.kind == catalogues ? kCataloguesFromExecutable
+                                                            : kIconThemesFromExecutable;
+        wxFileName installed = wxFileName::DirName(programFolder + "/" + fromExecutable);
         installed.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
         ASSERT_TRUE(installed.GetPath().StartsWith(prefix.Path() + "/")) << installed.GetPath();
         const wxString folders[] = {working.Path(), working.Path() + "/lang", programFolder,

@@ -107,8 +107,9 @@ class Help(ProgramTest):
         p.start()
         before = set(viewable_windows(p.proc.pid))
         self.choose_help(p)
+        # In Chinese, as the toolkit's own catalogue has it ("%s Error").
         error = wait_for(lambda: [w for w in set(viewable_windows(p.proc.pid)) - before
-                                  if "Error" in window_name(w)], what="an error message")
+                                  if "错误" in window_name(w)], what="an error message in Chinese")
         self.assertFalse(self.opened(), "something was opened")
         xdotool("windowactivate", "--sync", error[0], "key", "Return")
         wait_for(lambda: not [w for w in error if w in viewable_windows(p.proc.pid)],

@@ -2,15 +2,18 @@
 stand-in watcher and panel on a private session bus, the program started
 with that bus. The panel reads the icon, tooltip and menu as a real one
 does; two activations make one note; "Exit" clicked in the exported menu
-ends the program with everything saved. Without a watcher the icon docks
-in the notification area (trayer) as before."""
+ends the program with everything saved. Installed, the item names its icon
+in the installed icon theme as well. Without a watcher the icon docks in
+the notification area (trayer) as before."""
 import os
 import select
+import shutil
 import signal
 import subprocess
+import tempfile
 
 import harness
-from harness import ProgramTest, settings, tray_icon, wait_for
+from harness import BUILD, ProgramTest, run, settings, tray_icon, wait_for
 from test_tray import notes
 
 HOST = os.environ.get("TESSIVAR_FAKE_SNI_HOST", "")
@@ -98,19 +101,25 @@ class StatusNotifier(ProgramTest):
         # NO_AT_BRIDGE: no accessibility services started on the test's bus.
         program.start(env={"DBUS_SESSION_BUS_ADDRESS": self.bus.address, "NO_AT_BRIDGE": "1"})
 
-    def test_panel_shows_the_item_two_activations_make_a_note_and_exit_saves(self):
-        p = self.program(with_catalogue=False)
-        panel = Panel(p.folder, self.bus.address)
+    def shown(self, program):
+        """Starts `program` with a panel on the bus; the panel once it shows the item."""
+        panel = Panel(program.folder, self.bus.address)
         self.addCleanup(panel.stop)
-        self.start(p)
+        self.start(program)
         wait_for(lambda: any(l[0] == "registered" for l in panel.lines()),
                  what="the item's registration")
+        return panel
 
-        # What the panel shows: the picture, and the balloon as the tooltip.
+    def test_panel_shows_the_item_two_activations_make_a_note_and_exit_saves(self):
+        p = self.program(with_catalogue=False)
+        panel = self.shown(p)
+
+        # What the panel shows: the day's picture in the sizes panels take,
+        # and the balloon as the tooltip.
         props = panel.ask("props", "props-end")
         pixmaps = [l for l in props if l[0] == "pixmap"]
-        self.assertEqual(len(pixmaps), 1)
-        self.assertEqual(pixmaps[0][1:3], ["16", "16"])
+        self.assertEqual([tuple(l[1:3]) for l in pixmaps],
+                         [(str(n), str(n)) for n in (16, 22, 24, 32, 48)])
         title = next(l[1] for l in props if l[0] == "tooltip-title")
         text = unescape(next(l[1] for l in props if l[0] == "tooltip-text"))
         self.assertEqual(title, "Tessivar V1.0.5.32")
@@ -145,6 +154,22 @@ class StatusNotifier(ProgramTest):
         self.assertNotEqual(saved[1:3], ["-1", "-1"], "the new note saved its place")
         wait_for(lambda: any(l[0] == "gone" for l in panel.lines()),
                  what="the item to leave the panel")
+
+    def test_installed_the_item_names_its_icon_in_the_theme_and_keeps_the_pictures(self):
+        prefix = tempfile.mkdtemp(prefix="tessivar-sni-install-")
+        self.addCleanup(shutil.rmtree, prefix, ignore_errors=True)
+        run("cmake", "--install", BUILD, "--prefix", prefix, check=True, timeout=120)
+        p = self.program(binary=os.path.join(prefix, "libexec", "tessivar", "tessivar"))
+        panel = self.shown(p)
+
+        props = panel.ask("props", "props-end")
+        named = {l[1]: (l[2] if len(l) > 2 else "") for l in props if l[0] == "prop"}
+        self.assertEqual(named["IconName"], "tessivar")
+        self.assertEqual(named["IconThemePath"], os.path.join(prefix, "share", "icons"))
+        self.assertTrue(os.path.exists(os.path.join(named["IconThemePath"], "hicolor", "48x48",
+                                                    "apps", "tessivar.png")))
+        self.assertEqual(len([l for l in props if l[0] == "pixmap"]), 5, "the day's pictures stay")
+        self.assertEqual(p.stop(), 0)
 
     def test_without_a_watcher_the_icon_docks_in_the_notification_area(self):
         p = self.program()

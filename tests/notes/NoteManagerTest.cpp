@@ -13,6 +13,7 @@
 #include <wx/display.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/weakref.h>
 #include <wx/wxsqlite3.h>
 
@@ -483,18 +484,34 @@ TEST_F(NoteManagerTest, NotesLockedAtStartAppearOnceTheDatabaseIsFree) {
 
 TEST_F(NoteManagerTest, WritesWhileLockedAreKeptAndLandOnceTheDatabaseIsFree) {
     Store().ShowAllNotes();
-    SimpleNoteDlg* note = Store().Notes()[0];
+    Store().NewNote(320, 240);
+    ASSERT_EQ(Store().Notes().size(), 2u);
+    const NoteIndex first = Store().Notes()[0]->GetNoteIndex();
+    const NoteIndex second = Store().Notes()[1]->GetNoteIndex();
     LogCapture log;
     Lock lock(path);
-    Store().UpdateNoteTXT(note->GetNoteIndex(), "first while locked");
-    Store().UpdateNotePostion(note->GetNoteIndex(), 120, 130);
-    Store().UpdateNoteTXT(note->GetNoteIndex(), "second while locked");
+    Store().UpdateNoteTXT(first, "first while locked");
+    Store().UpdateNotePostion(first, 120, 130);
+    Store().UpdateNoteTXT(second, "the other note");
+    Store().UpdateNoteTXT(first, "second while locked");
     EXPECT_TRUE(Store().HasPendingWrites());
     EXPECT_EQ(LockErrors(log), 1) << "reported once, not at every write";
 
+    // Still held when the store tries again: nothing is lost or reported
+    // anew. A timer of a longer period, started later, rings after the
+    // store's first try.
+    bool retried = false;
+    wxTimer afterRetry;
+    afterRetry.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { retried = true; });
+    afterRetry.StartOnce(NoteManager::kRetryMs * 3 / 2);
+    ASSERT_TRUE(WaitFor([&] { return retried; }, std::chrono::milliseconds(NoteManager::kRetryMs * 10)));
+    EXPECT_TRUE(Store().HasPendingWrites());
+    EXPECT_EQ(LockErrors(log), 1);
+
     lock.Release();
     ASSERT_TRUE(WaitFor([&] { return !Store().HasPendingWrites(); }));
-    EXPECT_EQ(Sql(path, "SELECT win_x, win_y, note_txt FROM note"), "120|130|second while locked");
+    EXPECT_EQ(Sql(path, "SELECT win_x, win_y, note_txt FROM note ORDER BY note_index"),
+              "120|130|second while locked\n-1|-1|the other note");
     EXPECT_EQ(LockErrors(log), 1);
 }
 

@@ -2,6 +2,8 @@
 // as told and counts what it is asked.
 #include "tray/BalloonText.h"
 
+#include "tests/calendar/ChineseLocale.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/tokenzr.h>
@@ -58,13 +60,56 @@ TEST(BalloonTextTest, TitleNamesTheProgramAndItsVersion) {
     EXPECT_EQ(BalloonTitle("Tessivar"), "Tessivar V1.0.5.32");
 }
 
-TEST(BalloonTextTest, FirstLineIsTheDateAndTimeWithTheWeekday) {
-    const wxDateTime now = At(2024, 6, 20, 14);
-    const std::vector<wxString> lines = Lines(BalloonBody(now, BalloonSettings(), nullptr));
-    ASSERT_FALSE(lines.empty());
-    EXPECT_TRUE(lines[0].EndsWith(" " + wxDateTime::GetWeekDayName(wxDateTime::Thu)))
-        << lines[0];
-    EXPECT_TRUE(lines[0].StartsWith(now.Format("%c"))) << lines[0];
+// In the locale the program runs in, whose full date and time name the
+// weekday already: the weekday once, and the seconds only where asked for.
+TEST(BalloonTextTest, FirstLineNamesTheWeekdayOnceAndTheSecondsOnlyWhereAsked) {
+    const wxDateTime now(15, wxDateTime::Dec, 2026, 12, 42, 16);  // a Tuesday
+    BalloonSettings off;
+    off.showLocalIp = off.showMac = off.showInternetIp = false;
+    const struct {
+        TimeShown shown;
+        const char* line;
+    } cases[] = {
+        {TimeShown::ToTheSecond, "2026年12月15日 星期二 12时42分16秒"},
+        {TimeShown::ToTheMinute, "2026年12月15日 星期二 12时42分"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<wxString> lines = Lines(BalloonBody(now, off, nullptr, c.shown));
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(std::string(lines[0].utf8_str()), c.line);
+    }
+}
+
+// The first line's format from a locale's own formats (as glibc gives
+// them): the weekday added only where the full date has none, and the
+// seconds taken out with their separator or their unit.
+TEST(BalloonTextTest, DateLineFormatFollowsTheLocale) {
+    const struct {
+        const char* locale;
+        LocaleTimeFormats formats;
+        const char* toTheSecond;
+        const char* toTheMinute;
+    } cases[] = {
+        {"zh_CN", {wxString::FromUTF8("%Y年%m月%d日 %A %H时%M分%S秒"), wxString::FromUTF8("%H时%M分%S秒"),
+                   wxString::FromUTF8("%p %I时%M分%S秒")},
+         "%Y年%m月%d日 %A %H时%M分%S秒", "%Y年%m月%d日 %A %H时%M分"},
+        {"ja_JP", {wxString::FromUTF8("%Y年%m月%d日 %H時%M分%S秒"), wxString::FromUTF8("%H時%M分%S秒"),
+                   wxString::FromUTF8("%p%I時%M分%S秒")},
+         "%Y年%m月%d日 %H時%M分%S秒 %A", "%Y年%m月%d日 %H時%M分 %A"},
+        {"en_US", {"%a %d %b %Y %r %Z", "%r", "%I:%M:%S %p"},
+         "%a %d %b %Y %I:%M:%S %p %Z", "%a %d %b %Y %I:%M %p %Z"},
+        {"de_DE", {"%a %d %b %Y %T %Z", "%T", ""}, "%a %d %b %Y %H:%M:%S %Z", "%a %d %b %Y %H:%M %Z"},
+        {"C", {"%a %b %e %H:%M:%S %Y", "%H:%M:%S", "%I:%M:%S %p"}, "%a %b %e %H:%M:%S %Y",
+         "%a %b %e %H:%M %Y"},
+        // A literal percent sign is no conversion.
+        {"100%S", {"%d.%m.%Y %H.%M.%S 100%%S", "%H.%M.%S", ""}, "%d.%m.%Y %H.%M.%S 100%%S %A",
+         "%d.%m.%Y %H.%M 100%%S %A"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        EXPECT_EQ(DateLineFormat(c.formats, TimeShown::ToTheSecond), wxString::FromUTF8(c.toTheSecond));
+        EXPECT_EQ(DateLineFormat(c.formats, TimeShown::ToTheMinute), wxString::FromUTF8(c.toTheMinute));
+    }
 }
 
 struct DateCase {

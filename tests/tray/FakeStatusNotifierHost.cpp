@@ -11,6 +11,7 @@
 //   registered SERVICE SENDER    an item registered
 //   gone SERVICE                 a registered item left the bus
 //   signal MEMBER SERVICE        an item sent NewIcon, NewToolTip, ...
+//   host-registered NAME         RegisterStatusNotifierHost(NAME) was called
 // Commands, one a line on standard input, act on the item registered last:
 //   activate N    N Activate calls sent back to back; then "activated N"
 //   context X Y   ContextMenu(X, Y); then "context X Y"
@@ -18,11 +19,16 @@
 //                 icon pixmap (ARGB bytes), "tooltip-title TEXT",
 //                 "tooltip-text TEXT"; then "props-end"
 //   layout        AboutToShow(0) and GetLayout(0, -1, []): "menu DEPTH ID
-//                 TYPE LABEL TOGGLE-TYPE TOGGLE-STATE ENABLED ICON-BYTES
-//                 CHILDREN-DISPLAY" per entry in menu order; then "layout-end"
+//                 TYPE LABEL TOGGLE-TYPE TOGGLE-STATE ENABLED PICTURE
+//                 CHILDREN-DISPLAY" per entry in menu order, PICTURE being
+//                 empty, "WxH" or "WxH blank" (nothing visible in it); then
+//                 "layout-end"
 //   click ID      Event(ID, "clicked"); then "clicked ID"
+//   event ID NAME Event(ID, NAME), as a panel sends "opened" and "closed"
+//                 for the menus it shows; then "evented ID NAME"
 // A failed call writes "error COMMAND MESSAGE". Texts escape "\", tab and
 // line breaks as \\, \t and \n. Ends on SIGTERM.
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gio/gio.h>
 #include <glib-unix.h>
 
@@ -136,12 +142,22 @@ void OnWatcherCall(GDBusConnection* connection, const gchar* sender, const gchar
                                                       G_BUS_NAME_WATCHER_FLAGS_NONE, nullptr,
                                                       OnItemVanished, nullptr, nullptr);
         items.push_back(item);
+        // The bus has taken the subscription once it answers a later call
+        // (it handles a connection's messages in order): from the logged
+        // registration on, no signal of the item is missed.
+        if (GVariant* id = g_dbus_connection_call_sync(connection, "org.freedesktop.DBus",
+                                                       "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                                       "GetId", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE,
+                                                       kCallTimeoutMs, nullptr, nullptr))
+            g_variant_unref(id);
         Log(std::string("registered\t") + service + "\t" + sender);
         g_dbus_method_invocation_return_value(invocation, nullptr);
         g_dbus_connection_emit_signal(connection, nullptr, "/StatusNotifierWatcher", kWatcherName,
                                       "StatusNotifierItemRegistered", g_variant_new("(s)", service),
                                       nullptr);
     } else {
+        if (std::strcmp(method, "RegisterStatusNotifierHost") == 0)
+            Log(std::string("host-registered\t") + service);
         g_dbus_method_invocation_return_value(invocation, nullptr);
     }
 }
@@ -192,6 +208,29 @@ std::string StringProperty(GVariant* properties, const char* name) {
     return g_variant_lookup(properties, name, "&s", &value) ? value : "";
 }
 
+// A menu entry's picture (PNG bytes) as the layout logs it.
+std::string Picture(GVariant* png) {
+    gsize size = 0;
+    const guchar* bytes = static_cast<const guchar*>(g_variant_get_fixed_array(png, &size, 1));
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    const bool loaded = gdk_pixbuf_loader_write(loader, bytes, size, nullptr) &&
+                        gdk_pixbuf_loader_close(loader, nullptr);
+    GdkPixbuf* pixbuf = loaded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    std::string picture = "unreadable";
+    if (pixbuf) {
+        const int width = gdk_pixbuf_get_width(pixbuf), height = gdk_pixbuf_get_height(pixbuf);
+        bool visible = !gdk_pixbuf_get_has_alpha(pixbuf);
+        for (int y = 0; y < height && !visible; ++y) {
+            const guchar* row = gdk_pixbuf_get_pixels(pixbuf) + y * gdk_pixbuf_get_rowstride(pixbuf);
+            for (int x = 0; x < width && !visible; ++x)
+                visible = row[4 * x + 3] != 0;
+        }
+        picture = std::to_string(width) + "x" + std::to_string(height) + (visible ? "" : " blank");
+    }
+    g_object_unref(loader);
+    return picture;
+}
+
 void LogLayout(GVariant* layout, int depth) {
     gint32 id = 0;
     GVariant* properties = nullptr;
@@ -202,9 +241,9 @@ void LogLayout(GVariant* layout, int depth) {
         g_variant_lookup(properties, "toggle-state", "i", &toggleState);
         gboolean enabled = TRUE;
         g_variant_lookup(properties, "enabled", "b", &enabled);
-        gsize iconBytes = 0;
+        std::string picture;
         if (GVariant* icon = g_variant_lookup_value(properties, "icon-data", G_VARIANT_TYPE_BYTESTRING)) {
-            iconBytes = g_variant_get_size(icon);
+            picture = Picture(icon);
             g_variant_unref(icon);
         }
         std::string type = StringProperty(properties, "type");
@@ -212,7 +251,7 @@ void LogLayout(GVariant* layout, int depth) {
             (type.empty() ? "standard" : type) + "\t" +
             Escape(StringProperty(properties, "label")) + "\t" +
             StringProperty(properties, "toggle-type") + "\t" + std::to_string(toggleState) +
-            "\t" + (enabled ? "true" : "false") + "\t" + std::to_string(iconBytes) + "\t" +
+            "\t" + (enabled ? "true" : "false") + "\t" + picture + "\t" +
             StringProperty(properties, "children-display"));
     }
     GVariantIter iter;
@@ -354,17 +393,21 @@ void Run(const std::string& line) {
         Props(item);
     } else if (command == "layout") {
         Layout(item);
-    } else if (command == "click") {
+    } else if (command == "click" || command == "event") {
         int id = 0;
+        std::string name = "clicked";
         words >> id;
+        if (command == "event")
+            words >> name;
         const std::string path = MenuPath(item);
         if (path.empty())
             return;
         if (GVariant* reply = Call(item, path.c_str(), kMenuInterface, "Event",
-                                   g_variant_new("(isvu)", id, "clicked", g_variant_new_int32(0), 0u),
-                                   "click")) {
+                                   g_variant_new("(isvu)", id, name.c_str(), g_variant_new_int32(0), 0u),
+                                   command.c_str())) {
             g_variant_unref(reply);
-            Log("clicked\t" + std::to_string(id));
+            Log(command == "click" ? "clicked\t" + std::to_string(id)
+                                   : "evented\t" + std::to_string(id) + "\t" + name);
         }
     } else {
         Log("error\t" + command + "\tunknown command");

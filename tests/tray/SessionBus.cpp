@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 
+#include <gio/gio.h>
 #include <glib.h>
 
 #include <algorithm>
@@ -198,6 +199,23 @@ std::vector<LogLine> FakeStatusNotifierHost::Ask(const std::string& command,
         },
         std::chrono::seconds(10));
     return answered ? answer : std::vector<LogLine>{};
+}
+
+bool FakeStatusNotifierHost::Mark() {
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus)
+        return false;
+    // Messages of one connection reach the watcher in the order sent.
+    const std::string name = "mark-" + std::to_string(++marks_);
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+        "org.kde.StatusNotifierWatcher", "RegisterStatusNotifierHost",
+        g_variant_new("(s)", name.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, nullptr);
+    g_object_unref(bus);
+    if (!reply)
+        return false;
+    g_variant_unref(reply);
+    return WaitForCount({"host-registered", name}, 1);
 }
 
 }  // namespace traytest

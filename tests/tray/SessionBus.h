@@ -80,11 +80,17 @@ public:
     /// with `done` or "error"; returns the lines written meanwhile, the last
     /// one included. Empty on time-out.
     std::vector<LogLine> Ask(const std::string& command, const std::string& done);
+    /// Calls the watcher over this process's own session connection and
+    /// waits (running the GUI loop) until it has answered: everything the
+    /// process sent on the bus before, its items' signals too, is in the log
+    /// by then. False on time-out.
+    bool Mark();
 
 private:
     std::string logPath_;
     pid_t pid_ = -1;
     int input_ = -1;
+    int marks_ = 0;
 };
 
 }  // namespace traytest

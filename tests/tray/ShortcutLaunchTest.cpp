@@ -18,10 +18,15 @@
 #include <wx/filename.h>
 
 #include <gtk/gtk.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
 
 using testsupport::ReadFileBytes;
 using testsupport::TempDir;
@@ -146,6 +151,77 @@ TEST_F(ShortcutLaunch, ProgramsStartAsTheirWholePathWithoutAShell) {
     EXPECT_TRUE(controller_.calls.empty());
 }
 
+// The fields of /proc/PID/status; none once the process is gone.
+std::map<std::string, std::string> ProcessStatus(pid_t pid) {
+    std::map<std::string, std::string> fields;
+    std::istringstream lines(ReadFileBytes(wxString::Format("/proc/%d/status", int(pid))));
+    for (std::string line; std::getline(lines, line);) {
+        const size_t colon = line.find(':');
+        const size_t value = line.find_first_not_of(" \t", colon + 1);
+        if (colon != std::string::npos)
+            fields[line.substr(0, colon)] = value == std::string::npos ? "" : line.substr(value);
+    }
+    return fields;
+}
+
+// Running, with no signal waiting to be taken (a fatal one shows there
+// until the process has ended).
+bool RunsUntouched(pid_t pid) {
+    std::map<std::string, std::string> status = ProcessStatus(pid);
+    const auto none = [](const std::string& mask) { return mask.find_first_not_of('0') == std::string::npos; };
+    return !status.empty() && status["State"].find_first_of("ZX") == std::string::npos &&
+           none(status["SigPnd"]) && none(status["ShdPnd"]);
+}
+
+// The test as Tessivar in a process group of its own, as a terminal's
+// foreground job is, ignoring the interrupt and the hang-up so that it can
+// send them to its group; back as it was, with the program it started
+// ended, afterwards.
+class OwnProcessGroup {
+public:
+    OwnProcessGroup() : formerGroup_(getpgrp()) {
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGINT, &ignore, &formerInt_);
+        sigaction(SIGHUP, &ignore, &formerHup_);
+        inOwnGroup_ = setpgid(0, 0) == 0;
+    }
+    ~OwnProcessGroup() {
+        if (program_ > 0)
+            kill(program_, SIGKILL);
+        setpgid(0, formerGroup_);
+        sigaction(SIGINT, &formerInt_, nullptr);
+        sigaction(SIGHUP, &formerHup_, nullptr);
+    }
+    bool InOwnGroup() const { return inOwnGroup_; }
+    /// The program to end afterwards.
+    void EndAfterwards(pid_t program) { program_ = program; }
+
+private:
+    pid_t formerGroup_;
+    struct sigaction formerInt_ = {}, formerHup_ = {};
+    bool inOwnGroup_ = false;
+    pid_t program_ = 0;
+};
+
+// A program started from the tray is the user's, not part of Tessivar: a
+// Ctrl+C or a hang-up meant for Tessivar does not reach it.
+TEST_F(ShortcutLaunch, ProgramsOutliveAnInterruptOrHangUpMeantForTessivar) {
+    const wxString pidFile = dir_.File("program.pid");
+    WriteScript(Shortcut("long task.sh"), "echo $$ > '" + pidFile.ToStdString() + "'\nexec sleep 120");
+    OwnProcessGroup tessivar;
+    ASSERT_TRUE(tessivar.InOwnGroup());
+
+    Choose("long task.sh");
+    ASSERT_TRUE(WaitFor([&] { return ReadFileBytes(pidFile).find('\n') != std::string::npos; }));
+    const pid_t program = std::stoi(ReadFileBytes(pidFile));
+    tessivar.EndAfterwards(program);
+    // Queued to every process of the group before kill returns.
+    kill(0, SIGINT);
+    kill(0, SIGHUP);
+    EXPECT_TRUE(RunsUntouched(program)) << "the signals meant for Tessivar reached the program";
+}
+
 TEST_F(ShortcutLaunch, EachKindOfFileTakesItsOwnRouteAndNoneRunsThroughAShell) {
     const wxString marker = dir_.File("MARKER");
     const std::string touchMarker = "touch '" + marker.ToStdString() + "'\n";
@@ -158,6 +234,8 @@ TEST_F(ShortcutLaunch, EachKindOfFileTakesItsOwnRouteAndNoneRunsThroughAShell) {
     make("script.sh", "#!/bin/sh\necho ran > '" + Report("script").ToStdString() + "'\n", 0755);
     // Copied from a FAT or SMB share: the execute bit on a plain text.
     make("notes.txt", touchMarker, 0755);
+    // A heading is a "#" but no "#!" line: no program either.
+    make("shopping.md", "# Shopping\n" + touchMarker, 0755);
     make("setup.exe", std::string("MZ\x90\x00\n", 5) + touchMarker, 0644);
     const wxString launched = dir_.File("launched.sh");
     WriteScript(launched, "echo ran > '" + Report("launcher").ToStdString() + "'");
@@ -174,6 +252,7 @@ TEST_F(ShortcutLaunch, EachKindOfFileTakesItsOwnRouteAndNoneRunsThroughAShell) {
         {"binary program", Shortcut("binary program.ran"), "ran"},
         {"script.sh", Report("script"), "ran\n"},
         {"notes.txt", Report("viewer"), Shortcut("notes.txt")},
+        {"shopping.md", Report("viewer"), Shortcut("shopping.md")},
         {"setup.exe", Report("windows"), Shortcut("setup.exe")},
         {"Launcher.desktop", Report("launcher"), "ran\n"},
         {"shopping list.txt", Report("viewer"), Shortcut("shopping list.txt")},

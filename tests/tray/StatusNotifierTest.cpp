@@ -4,6 +4,7 @@
 // trayer runs beside it, so that falling back to the XEmbed icon shows.
 #include "tray/CTray.h"
 
+#include "FakeClock.h"
 #include "FakeTrayController.h"
 #include "SessionBus.h"
 #include "TestSupport.h"
@@ -13,6 +14,7 @@
 #include "platform/StatusNotifierItem.h"
 #include "platform/TrayIconEvents.h"
 #include "tray/BalloonText.h"
+#include "tray/DayIcon.h"
 #include "tray/TrayStatusNotifier.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +30,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 
 using testsupport::WaitFor;
@@ -48,7 +51,7 @@ struct Entry {
     std::string toggleType;
     int toggleState;
     bool enabled;
-    int iconBytes;
+    std::string picture;  // "", "WxH" or "WxH blank"
     std::string childrenDisplay;
 };
 
@@ -58,7 +61,7 @@ std::vector<Entry> Entries(const std::vector<LogLine>& answer) {
         if (l.size() < 9 || l[0] != "menu")
             continue;
         entries.push_back({std::stoi(l[1]), std::stoi(l[2]), l[3], l[4], l[5], std::stoi(l[6]),
-                           l[7] == "true", std::stoi(l[8]), l.size() > 9 ? l[9] : ""});
+                           l[7] == "true", l[8], l.size() > 9 ? l[9] : ""});
     }
     return entries;
 }
@@ -71,8 +74,8 @@ std::string Field(const std::vector<LogLine>& answer, const std::string& key,
             continue;
         if (name.empty() && l.size() > 1)
             return l[1];
-        if (!name.empty() && l.size() > 2 && l[1] == name)
-            return l[2];
+        if (!name.empty() && l.size() > 1 && l[1] == name)
+            return l.size() > 2 ? l[2] : "";  // an empty last field leaves no column
     }
     return "(missing)";
 }
@@ -93,6 +96,13 @@ std::string ArgbHex(const wxImage& image) {
         }
     }
     return hex;
+}
+
+// A text as the stand-in panel logs it: line breaks as "\n".
+std::string Escaped(const wxString& text) {
+    wxString escaped = text;
+    escaped.Replace("\n", "\\n");
+    return std::string(escaped.utf8_str());
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -150,8 +160,8 @@ protected:
     }
 
     CTray& Start() {
-        tray_ = new CTray(&controller_, dir_.File("ShortcutMenu"));
-        tray_->UpdateTrayIcon(15);
+        tray_ = new CTray(&controller_, dir_.File("ShortcutMenu"), clock_);
+        tray_->UpdateTrayIcon(clock_.Now().GetDay());
         return *tray_;
     }
 
@@ -179,6 +189,8 @@ protected:
 
     static traytest::PrivateSessionBus* bus_;
     testsupport::TempDir dir_;
+    // The time the tray shows; seconds that appear nowhere else in the date.
+    testsupport::FakeClock clock_{testsupport::At(2024, 6, 20, 14, 5, 37)};
     FakeTrayController controller_;
     std::unique_ptr<FakeStatusNotifierHost> panel_;
     CTray* tray_ = nullptr;
@@ -196,9 +208,7 @@ TEST_F(StatusNotifierTest, ItemRegistersAndAPanelReadsItsPropertiesAndIcon) {
     EXPECT_EQ(tray.IconEvents().XWindow(), 0u) << "an XEmbed icon beside the item";
     EXPECT_EQ(tray.FallbackWindow(), nullptr);
 
-    const wxDateTime before = wxDateTime::Now();
     const std::vector<LogLine> props = panel_->Ask("props", "props-end");
-    const wxDateTime after = wxDateTime::Now();
     ASSERT_FALSE(props.empty());
     EXPECT_EQ(Field(props, "prop", "Id"), wxTheApp->GetAppName().ToStdString());
     EXPECT_EQ(Field(props, "prop", "Title"), wxTheApp->GetAppDisplayName().ToStdString());
@@ -207,72 +217,75 @@ TEST_F(StatusNotifierTest, ItemRegistersAndAPanelReadsItsPropertiesAndIcon) {
     EXPECT_EQ(Field(props, "prop", "ItemIsMenu"), "false") << "a left click must be Activate";
     EXPECT_EQ(Field(props, "prop", "Menu"), StatusNotifierItem::kMenuPath);
 
-    // The picture, pixel for pixel.
-    const wxImage picture = LoadImage(resourceBase, "new_doc.png");
-    ASSERT_TRUE(picture.IsOk());
-    const std::string size = std::to_string(picture.GetWidth()) + "x" +
-                             std::to_string(picture.GetHeight());
-    std::string pixmap;
+    // The day's icon in every size a panel may take, each drawn for its
+    // size, pixel for pixel; no name in a theme, as the program is not
+    // installed.
+    std::vector<std::string> pixmaps, drawn;
     for (const LogLine& l : props)
         if (l.size() == 4 && l[0] == "pixmap")
-            pixmap = l[1] + "x" + l[2] + " " + l[3];
-    EXPECT_EQ(pixmap, size + " " + ArgbHex(picture));
+            pixmaps.push_back(l[1] + "x" + l[2] + " " + l[3]);
+    for (const int size : kDayIconSizes)
+        drawn.push_back(std::to_string(size) + "x" + std::to_string(size) + " " +
+                        ArgbHex(DrawDayIcon(clock_.Now().GetDay(), size)));
+    EXPECT_EQ(pixmaps, drawn);
+    EXPECT_EQ(Field(props, "prop", "IconName"), "");
+    EXPECT_EQ(Field(props, "prop", "IconThemePath"), "");
 
-    // The tooltip is the balloon: its title, and a body composed while the
-    // panel asked (its date and lunar lines, the clock's seconds aside).
+    // The tooltip is the balloon: its title, and its body with the time to
+    // the minute.
     EXPECT_EQ(Field(props, "tooltip-title"),
               std::string(BalloonTitle(wxTheApp->GetAppDisplayName()).utf8_str()));
     const std::vector<std::string> text = Lines(Field(props, "tooltip-text"));
+    const std::vector<std::string> balloon = Lines(
+        Escaped(BalloonBody(clock_.Now(), BalloonSettings{}, nullptr, TimeShown::ToTheMinute)));
     ASSERT_GE(text.size(), 2u);
-    std::vector<std::string> lunar;
-    for (const wxDateTime& when : {before, after}) {
-        std::istringstream body(std::string(BalloonBody(when, BalloonSettings{}, nullptr).utf8_str()));
-        std::string line;
-        std::getline(body, line);
-        std::getline(body, line);
-        lunar.push_back(line);
-    }
-    EXPECT_TRUE(text[1] == lunar[0] || text[1] == lunar[1]) << text[1];
-    EXPECT_NE(text[0].find(before.Format("%A").ToStdString()), std::string::npos) << text[0];
+    EXPECT_EQ(text[0], balloon[0]);
+    EXPECT_EQ(text[1], balloon[1]);
+    EXPECT_EQ(text[0].find("37"), std::string::npos) << "the seconds show: " << text[0];
 }
 
+// Every entry, sub-menu and the check item; and the pictures: a GTK panel
+// draws an entry's picture before its label, so beside entries with a
+// picture the others carry a blank one of the same size, and all labels
+// line up.
 TEST_F(StatusNotifierTest, PanelReadsEveryMenuEntryWithPicturesAndTheCheckItem) {
     Panel();
     Shown();
     const std::vector<Entry> entries = Layout();
     ASSERT_FALSE(entries.empty()) << "GetLayout gave nothing";
 
-    // depth, type, label, toggle type, with a picture, shows a sub-menu
+    enum Picture { None, Own, Blank, Any };
     const struct {
         int depth;
         const char* type;
         const char* label;
         const char* toggle;
-        bool picture;
+        Picture picture;
         bool submenu;
     } expected[] = {
-        {1, "standard", "Settings", "", true, false},
-        {1, "separator", "", "", false, false},
-        {1, "standard", "Shortcut", "", false, true},
-        {2, "standard", "Add more Shortcuts", "", false, false},
-        {2, "separator", "", "", false, false},
-        {2, "standard", "Notepad", "", false, false},
-        {2, "standard", "readme", "", false, false},
-        {2, "standard", "tool", "", false, false},
-        {1, "separator", "", "", false, false},
-        {1, "standard", "Note", "", true, true},
-        {2, "standard", "New note", "", true, false},
-        {2, "standard", "Show all notes", "", false, false},
-        {2, "standard", "Delete all notes", "", false, false},
-        {1, "separator", "", "", false, false},
-        {1, "standard", "Disable ScreenSaver", "checkmark", false, false},
-        {1, "separator", "", "", false, false},
-        {1, "standard", "Time Service", "", false, false},
-        {1, "standard", "IP Helper", "", false, false},
-        {1, "separator", "", "", false, false},
-        {1, "standard", "Help", "", false, false},
-        {1, "standard", "About", "", false, false},
-        {1, "standard", "Exit", "", true, false},
+        {1, "standard", "Settings", "", Own, false},
+        {1, "separator", "", "", None, false},
+        {1, "standard", "Shortcut", "", Blank, true},
+        // Shortcut pictures come from the desktop's icon theme, if it has any.
+        {2, "standard", "Add more Shortcuts", "", Any, false},
+        {2, "separator", "", "", None, false},
+        {2, "standard", "Notepad", "", Any, false},
+        {2, "standard", "readme", "", Any, false},
+        {2, "standard", "tool", "", Any, false},
+        {1, "separator", "", "", None, false},
+        {1, "standard", "Note", "", Own, true},
+        {2, "standard", "New note", "", Own, false},
+        {2, "standard", "Show all notes", "", Blank, false},
+        {2, "standard", "Delete all notes", "", Blank, false},
+        {1, "separator", "", "", None, false},
+        {1, "standard", "Disable ScreenSaver", "checkmark", Blank, false},
+        {1, "separator", "", "", None, false},
+        {1, "standard", "Time Service", "", Blank, false},
+        {1, "standard", "IP Helper", "", Blank, false},
+        {1, "separator", "", "", None, false},
+        {1, "standard", "Help", "", Blank, false},
+        {1, "standard", "About", "", Blank, false},
+        {1, "standard", "Exit", "", Own, false},
     };
     ASSERT_EQ(entries.size(), std::size(expected));
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -285,12 +298,19 @@ TEST_F(StatusNotifierTest, PanelReadsEveryMenuEntryWithPicturesAndTheCheckItem) 
         EXPECT_EQ(e.toggleType, x.toggle);
         EXPECT_TRUE(e.enabled);
         EXPECT_EQ(e.childrenDisplay, x.submenu ? "submenu" : "");
-        // Shortcut pictures come from the desktop's icon theme; the menu's own are PNGs.
-        if (x.depth == 1 || std::string(x.label) == "New note") {
-            EXPECT_EQ(e.iconBytes > 0, x.picture);
+        const char* const logged[] = {"", "16x16", "16x16 blank"};
+        if (x.picture != Any) {
+            EXPECT_EQ(e.picture, logged[x.picture]);
         }
     }
     EXPECT_EQ(entries[14].toggleState, 0) << "the switch starts unchecked";
+
+    // In the shortcut menu too: all entries with a picture, or none.
+    std::set<std::string> shortcutPictures;
+    for (std::size_t i = 3; i < 8; ++i)
+        if (entries[i].type != "separator")
+            shortcutPictures.insert(entries[i].picture == "" ? "none" : entries[i].picture.substr(0, 5));
+    EXPECT_EQ(shortcutPictures.size(), 1u) << *shortcutPictures.begin();
 }
 
 TEST_F(StatusNotifierTest, MenuChangesReachThePanelWhenItOpensTheMenu) {
@@ -394,12 +414,20 @@ TEST_F(StatusNotifierTest, ContextMenuOpensTheKeptMenuWhereThePanelAsks) {
     wxMenu* menu = tray.CreatePopupMenu();
     int opened = 0, closed = 0;
     wxPoint origin(-1, -1);
+    // A new minute while the menu is open: the panel hears of it once the
+    // menu has closed, not over it.
+    const int toolTips = panel_->Count({"signal", "NewToolTip"});
+    int toolTipsUnderTheMenu = -1;
     tray.Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& e) {
         if (e.GetMenu() == menu) {
             ++opened;
             wxTheApp->CallAfter([&] {
                 GtkWidget* top = gtk_widget_get_toplevel(menu->m_menu);
                 gdk_window_get_origin(gtk_widget_get_window(top), &origin.x, &origin.y);
+                clock_.Advance(wxTimeSpan::Minute());
+                tray.StatusNotifier()->RefreshToolTip();
+                EXPECT_TRUE(panel_->Mark());
+                toolTipsUnderTheMenu = panel_->Count({"signal", "NewToolTip"}) - toolTips;
                 traytest::Xdotool("key Down Return");  // the first entry
             });
         }
@@ -418,23 +446,60 @@ TEST_F(StatusNotifierTest, ContextMenuOpensTheKeptMenuWhereThePanelAsks) {
     EXPECT_LE(std::abs(origin.y - 400), 2) << origin.y;
     ASSERT_TRUE(WaitFor([&] { return !controller_.commands.empty(); }));
     EXPECT_EQ(controller_.commands, std::vector<int>{CTray::CommandId(TrayCommand::Settings)});
+    EXPECT_EQ(toolTipsUnderTheMenu, 0);
+    ASSERT_TRUE(WaitFor([&] { return !Item()->Item().IsMenuOpen(); }));
+    ASSERT_TRUE(panel_->Mark());
+    EXPECT_EQ(panel_->Count({"signal", "NewToolTip"}) - toolTips, 1);
 }
 
-TEST_F(StatusNotifierTest, TooltipFollowsTheClock) {
+// The panel hears of a new tooltip or icon only when it changed, and never
+// while its menu is open (it would show the tooltip over the menu): what
+// changed meanwhile once the menu has closed.
+TEST_F(StatusNotifierTest, TooltipAndIconNewsOnlyWhenChangedAndNotOverAnOpenMenu) {
     Panel();
     CTray& tray = Shown();
-    const std::string first = Field(panel_->Ask("props", "props-end"), "tooltip-text");
-    const int signals = panel_->Count({"signal", "NewToolTip"});
-    // The body shows the time: composed again a moment later, it differs,
-    // and the panel hears of it.
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            tray.StatusNotifier()->RefreshToolTip();
-            testsupport::PumpEvents(std::chrono::milliseconds(100));
-            return Field(panel_->Ask("props", "props-end"), "tooltip-text") != first;
-        },
-        std::chrono::seconds(5)));
-    EXPECT_TRUE(panel_->WaitForCount({"signal", "NewToolTip"}, signals + 1));
+    const std::string note = std::to_string(IdOf("Note"));
+    const auto refresh = [&] { tray.StatusNotifier()->RefreshToolTip(); };
+    const auto event = [&](const std::string& id, const std::string& name) {
+        ASSERT_FALSE(panel_->Ask("event " + id + " " + name, "evented").empty());
+    };
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        bool menuOpen;  // afterwards
+        int toolTips;   // NewToolTip signals it brings
+        int icons;      // NewIcon signals it brings
+    } steps[] = {
+        {"seconds pass within the minute", [&] { clock_.Advance(wxTimeSpan::Seconds(20)); refresh(); },
+         false, 0, 0},
+        {"the next minute", [&] { clock_.Advance(wxTimeSpan::Minute()); refresh(); }, false, 1, 0},
+        {"the panel opens the menu", [&] { event("0", "opened"); }, true, 0, 0},
+        {"a new day under the open menu",
+         [&] {
+             clock_.Advance(wxTimeSpan::Day());
+             tray.UpdateTrayIcon(clock_.Now().GetDay());
+             refresh();
+         },
+         true, 0, 0},
+        {"a sub-menu opens and closes", [&] { event(note, "opened"); event(note, "closed"); }, true,
+         0, 0},
+        {"the panel closes the menu", [&] { event("0", "closed"); }, false, 1, 1},
+        {"the menu opens and closes with nothing new", [&] { event("0", "opened"); event("0", "closed"); },
+         false, 0, 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int toolTips = panel_->Count({"signal", "NewToolTip"});
+        const int icons = panel_->Count({"signal", "NewIcon"});
+        step.act();
+        ASSERT_TRUE(WaitFor([&] { return Item()->Item().IsMenuOpen() == step.menuOpen; }));
+        ASSERT_TRUE(panel_->Mark());
+        EXPECT_EQ(panel_->Count({"signal", "NewToolTip"}) - toolTips, step.toolTips);
+        EXPECT_EQ(panel_->Count({"signal", "NewIcon"}) - icons, step.icons);
+    }
+    const std::vector<std::string> text = Lines(Field(panel_->Ask("props", "props-end"), "tooltip-text"));
+    EXPECT_EQ(text[0], Lines(Escaped(BalloonBody(clock_.Now(), BalloonSettings{}, nullptr,
+                                                 TimeShown::ToTheMinute)))[0]);
 }
 
 TEST_F(StatusNotifierTest, WatcherRestartRegistersAgainAndTheNotificationAreaStandsInMeanwhile) {
@@ -499,26 +564,37 @@ TEST_F(StatusNotifierTest, IconPixelsAreArgbInNetworkOrderAndChangesAreAnnounced
     masked.SetMaskColour(0xfe, 0x00, 0xfe);
 
     const struct {
-        const wxImage& image;
-        const char* pixmap;
+        std::vector<wxImage> sizes;
+        const char* name;
+        const char* themes;
+        const char* pixmaps;
+        int changes;  // each announced
     } cases[] = {
-        {alpha, "2x1 44112233ffaabbcc"},
-        {masked, "2x1 ff01020300fe00fe"},
+        {{alpha}, "", "", "2x1 44112233ffaabbcc", 1},
+        {{masked}, "", "", "2x1 ff01020300fe00fe", 1},
+        // Several sizes, and a name in an icon theme beside them.
+        {{alpha, masked}, "probe", "/opt/probe/share/icons", "2x1 44112233ffaabbcc 2x1 ff01020300fe00fe", 2},
     };
     int announced = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.pixmap);
-        item.SetIcon(c.image);
-        ASSERT_TRUE(panel_->WaitForCount({"signal", "NewIcon"}, ++announced));
-        std::string pixmap;
-        for (const LogLine& l : panel_->Ask("props", "props-end"))
+        SCOPED_TRACE(c.pixmaps);
+        item.SetIcon(c.sizes);
+        item.SetIconName(c.name, c.themes);
+        announced += c.changes;
+        ASSERT_TRUE(panel_->Mark());
+        EXPECT_EQ(panel_->Count({"signal", "NewIcon"}), announced);
+        const std::vector<LogLine> props = panel_->Ask("props", "props-end");
+        std::string pixmaps;
+        for (const LogLine& l : props)
             if (l.size() == 4 && l[0] == "pixmap")
-                pixmap = l[1] + "x" + l[2] + " " + l[3];
-        EXPECT_EQ(pixmap, c.pixmap);
+                pixmaps += (pixmaps.empty() ? "" : " ") + l[1] + "x" + l[2] + " " + l[3];
+        EXPECT_EQ(pixmaps, c.pixmaps);
+        EXPECT_EQ(Field(props, "prop", "IconName"), c.name);
+        EXPECT_EQ(Field(props, "prop", "IconThemePath"), c.themes);
     }
 
-    // The same picture again is no news; a new tooltip is.
-    item.SetIcon(masked);
+    // The same pictures again are no news; a new tooltip is.
+    item.SetIcon({alpha, masked});
     item.SetToolTip("Probe", "line one\nline two");
     ASSERT_TRUE(panel_->WaitForCount({"signal", "NewToolTip"}, 1));
     EXPECT_EQ(panel_->Count({"signal", "NewIcon"}), announced);

@@ -10,6 +10,7 @@
 #include "core/ResourceArchive.h"
 #include "platform/ScreenSaver.h"
 #include "platform/TrayIconEvents.h"
+#include "tray/DayIcon.h"
 #include "tray/Shortcuts.h"
 #include "tray/TaskBarBaloon.h"
 
@@ -21,8 +22,12 @@
 #include <wx/menu.h>
 #include <wx/window.h>
 
+#include <gtk/gtk.h>
+
+#include <cstdint>
 #include <memory>
 #include <set>
+#include <string>
 
 using testsupport::TempDir;
 using testsupport::WaitFor;
@@ -68,6 +73,26 @@ protected:
     FakeTrayController controller_;
     CTray* tray_ = nullptr;
 };
+
+// The picture in the icon's window as GTK shows it there (ARGB32 pixels,
+// premultiplied); null before it has one.
+cairo_surface_t* ShownPicture() {
+    cairo_surface_t* picture = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next) {
+        if (std::string(G_OBJECT_TYPE_NAME(w->data)) != "GtkTrayIcon")
+            continue;
+        GtkWidget* child = gtk_bin_get_child(GTK_BIN(w->data));
+        if (child && GTK_IS_IMAGE(child) &&
+            gtk_image_get_storage_type(GTK_IMAGE(child)) == GTK_IMAGE_SURFACE) {
+            g_object_get(child, "surface", &picture, nullptr);
+            if (picture)
+                cairo_surface_destroy(picture);  // the image keeps it
+        }
+    }
+    g_list_free(windows);
+    return picture;
+}
 
 // Opens and closes of top-level popup menus, and keys typed into each once it shows.
 struct MenuWatch {
@@ -119,6 +144,43 @@ TEST_F(TrayIconTest, IconDocksInTheNotificationArea) {
     EXPECT_GT(icon.width, 0);
     EXPECT_TRUE(traytest::ScreenRect(host).Contains(icon));
     EXPECT_EQ(tray_->FallbackWindow(), nullptr) << "no stand-in window while the icon docks";
+}
+
+// The picture the notification area shows: the day's icon drawn at the
+// size the area gives it, not a smaller one scaled up.
+TEST_F(TrayIconTest, IconIsTheDayDrawnAtTheNotificationAreasSize) {
+    CTray& tray = Docked();
+    const wxRect place = traytest::ScreenRect(Icon());
+    ASSERT_GT(tray.IconEvents().PictureSize(), CTray::kFallbackIconSize)
+        << "the host gives the icon " << place.width << " x " << place.height;
+    const int size = tray.IconEvents().PictureSize();
+    const wxImage drawn = DrawDayIcon(15, size);
+    cairo_surface_t* shown = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        shown = ShownPicture();
+        return shown && cairo_image_surface_get_width(shown) == size;
+    })) << "the icon shows a picture of " << (shown ? cairo_image_surface_get_width(shown) : 0)
+        << " pixels";
+    ASSERT_EQ(cairo_image_surface_get_height(shown), size);
+    ASSERT_EQ(cairo_image_surface_get_format(shown), CAIRO_FORMAT_ARGB32);
+    cairo_surface_flush(shown);
+    // Every pixel of the drawing is opaque or clear, where premultiplied
+    // and plain colours are the same.
+    int differing = 0;
+    for (int y = 0; y < size; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(shown) +
+                                                            y * cairo_image_surface_get_stride(shown));
+        for (int x = 0; x < size; ++x) {
+            const uint32_t argb = uint32_t(drawn.GetAlpha(x, y)) << 24 |
+                                  (drawn.GetAlpha(x, y) ? uint32_t(drawn.GetRed(x, y)) << 16 |
+                                                              uint32_t(drawn.GetGreen(x, y)) << 8 |
+                                                              drawn.GetBlue(x, y)
+                                                        : 0u);
+            if (row[x] != argb)
+                ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0) << "pixels of " << size * size;
 }
 
 TEST_F(TrayIconTest, MenuHoldsTheEntriesInOrderWithImagesAndCheckItem) {
@@ -260,18 +322,32 @@ TEST_F(TrayIconTest, LeftPressRaisesAndDoubleClickMakesOneNewNoteAfterRaising) {
               (std::vector<std::string>{"BringAllToFront", "BringAllToFront", "NewNote"}));
 }
 
-TEST_F(TrayIconTest, HoveringShowsTheBalloon) {
-    CTray& tray = Docked();
+// The pointer's movements over the icon, counted while it lives: the tray
+// outlives a test, and the pointer may still move over the icon after it.
+class MoveCount {
+public:
+    explicit MoveCount(CTray& tray) : tray_(tray) {
+        tray_.Bind(wxEVT_TASKBAR_MOVE, &MoveCount::OnMove, this);
+    }
+    ~MoveCount() { tray_.Unbind(wxEVT_TASKBAR_MOVE, &MoveCount::OnMove, this); }
     int moves = 0;
-    tray.Bind(wxEVT_TASKBAR_MOVE, [&](wxTaskBarIconEvent& e) {
+
+private:
+    void OnMove(wxTaskBarIconEvent& e) {
         ++moves;
         e.Skip();
-    });
+    }
+    CTray& tray_;
+};
+
+TEST_F(TrayIconTest, HoveringShowsTheBalloon) {
+    CTray& tray = Docked();
+    MoveCount count(tray);
     ASSERT_FALSE(tray.Balloon()->IsShown());
     ASSERT_EQ(ActAt(Icon(), ""), 0);
     traytest::Xdotool("mousemove_relative 1 0");
-    EXPECT_TRUE(WaitFor([&] { return tray.Balloon()->IsShown(); })) << moves << " movements";
-    EXPECT_GT(moves, 0);
+    EXPECT_TRUE(WaitFor([&] { return tray.Balloon()->IsShown(); })) << count.moves << " movements";
+    EXPECT_GT(count.moves, 0);
     EXPECT_TRUE(controller_.calls.empty()) << "hovering is no click";
 }
 
