@@ -13,7 +13,7 @@ set -euo pipefail
 
 build_and_run=(
   build-essential cmake pkg-config gettext zip
-  libwxgtk3.2-dev libwxsqlite3-3.2-dev libsqlite3-dev libgtk-3-dev libxss-dev libdbusmenu-glib-dev
+  libwxgtk3.2-dev libwxsqlite3-3.2-dev libsqlite3-dev libgtk-3-dev libxss-dev libdbusmenu-glib-dev libical-dev
   locales fonts-noto-cjk x11-utils
 )
 virtual_display=(xvfb xauth openbox trayer xdotool imagemagick)
