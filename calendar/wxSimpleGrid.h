@@ -55,6 +55,13 @@ public:
     void SetCellText(int row, int column, const wxString& text);
     /// The cell's text.
     wxString GetCellText(int row, int column) const;
+    /// A small text in the cell's top-right corner (a day's 休 or 班), in the
+    /// mark font and the cell's text colour; empty for none. Layout keeps
+    /// room for it on both sides of the centred text.
+    void SetCellMark(int row, int column, const wxString& mark);
+    wxString GetCellMark(int row, int column) const;
+    /// Font of the corner marks; a null font falls back to the control's font.
+    void SetMarkFont(const wxFont& font);
     /// Font of the cell's text; a null font falls back to the control's font.
     void SetCellFont(int row, int column, const wxFont& font);
     /// Text and background colour; an unset colour clears that colour.
@@ -122,9 +129,12 @@ private:
         int alignment = wxALIGN_CENTRE;
         int insetLeft = 3, insetTop = 3, insetRight = 3, insetBottom = 3;
         wxString text;
+        wxString mark;
         /// Extent of the text in the cell's own font as the last layout measured
         /// it; unset (-1) when the text or font changed since.
         wxSize textExtent = wxDefaultSize;
+        /// Extent of the mark in the mark font as the last layout measured it.
+        wxSize markExtent = wxDefaultSize;
     };
 
     void Init();
@@ -144,6 +154,9 @@ private:
         std::shared_ptr<std::unordered_map<wxString, wxSize>> extents;
     };
     FontExtents& ExtentsOf(const wxFont& font);
+    /// The extent of `text` in `font`, measured once per font and text;
+    /// `known` keeps the entry of the font last asked for.
+    wxSize MeasureText(wxDC& dc, const wxFont& font, const wxString& text, FontExtents*& known);
 
     void OnPaint(wxPaintEvent& event);
     void OnEraseBackground(wxEraseEvent& event);
@@ -153,6 +166,7 @@ private:
     long gridStyle_ = 0;
     wxColour highlightColour_;
     wxColour lineColour_;
+    wxFont markFont_;
     std::vector<Cell> cells_;
     // Track sizes of the last LayoutCells, from which the best size follows.
     std::vector<int> columnWidths_;
