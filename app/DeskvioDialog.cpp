@@ -2,11 +2,13 @@
 
 #include "app/AboutDialog.h"
 #include "app/BackgroundUpdate.h"
+#include "app/HolidayLoader.h"
 #include "app/OrderlyExit.h"
 #include "core/ResourceArchive.h"
 #include "core/SettingsFile.h"
 #include "core/ShippedFiles.h"
 #include "calendar/CalendarView.h"
+#include "calendar/PublicHolidays.h"
 #include "calendar/wxRichCalendar.h"
 #include "network/CIpInfo.h"
 #include "notes/NoteManager.h"
@@ -80,6 +82,14 @@ DeskvioDialog::DeskvioDialog(wxWindow* parent, const Clock& clock)
     }
 
     calendar_ = new CalendarView(this, clock_);
+    // The holidays arrive after the calendar's first paint, which never
+    // waits for them: the shipped schedule, then the data folder's own.
+    holidayLoader_ = std::make_unique<HolidayLoader>(
+        *this, ShippedFileFolders(wxStandardPaths::Get().GetExecutablePath(), ShippedKind::Data),
+        wxGetCwd() + wxFILE_SEP_PATH + "holidays", [this](std::shared_ptr<const PublicHolidays> holidays) {
+            holidays_ = std::move(holidays);
+            calendar_->SetHolidays(holidays_);
+        });
 
     referenceDay_ = clock_.Today();
 
@@ -113,6 +123,8 @@ DeskvioDialog::DeskvioDialog(wxWindow* parent, const Clock& clock)
 }
 
 DeskvioDialog::~DeskvioDialog() {
+    // Holidays still being read are not waited for.
+    holidayLoader_.reset();
     delete noteStore_;  // only when destroyed without the close handler
     noteStore_ = nullptr;
     wxString error;
@@ -543,6 +555,10 @@ void DeskvioDialog::SetCalendarEmbedToggle(bool on) {
         embedToggle_->SetValue(on);
     else
         calendarValues_.embed = on;
+}
+
+bool DeskvioDialog::ShowOtherInfo() const {
+    return calendar_->GetCalendar()->showOtherInfo;
 }
 
 bool DeskvioDialog::IsCalendarShown() const {

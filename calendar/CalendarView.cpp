@@ -20,6 +20,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <utility>
 
 const long CalendarView::ID_MENU_SETTINGS = wxNewId();
 const long CalendarView::ID_MENU_EMBED = wxNewId();
@@ -73,6 +74,11 @@ void CalendarView::ApplyStyle(int style) {
 
 void CalendarView::ShowMonth(int year, int month) {
     calendar_->ShowMonth(year, month, 1);
+    FitToCalendar();
+}
+
+void CalendarView::SetHolidays(std::shared_ptr<const PublicHolidays> holidays) {
+    calendar_->SetHolidays(std::move(holidays));
     FitToCalendar();
 }
 

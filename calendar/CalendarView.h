@@ -10,6 +10,7 @@
 class Clock;
 class MainController;
 class MoveDragger;
+class PublicHolidays;
 class wxMenu;
 class wxRichCalendar;
 struct CalendarSettings;
@@ -46,6 +47,10 @@ public:
     /// Shows month 1-12 of `year` and resizes the window when the month needs
     /// another size (lunar month names differ in length).
     void ShowMonth(int year, int month);
+
+    /// Marks the public holidays and make-up workdays in the month shown,
+    /// resizing the window when the month needs another size.
+    void SetHolidays(std::shared_ptr<const PublicHolidays> holidays);
 
     /// Pins the window into the desktop or releases it through the
     /// controller, with the calendar opacity of the settings. Only when the

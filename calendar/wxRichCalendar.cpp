@@ -147,7 +147,11 @@ void wxRichCalendar::SetStyle(int style) {
     grid_->SetGridSize(LINES_PER_DAY * WEEKS + 1, DAYS_PER_WEEK);
     grid_->SetHighlightColour(mouseHoverColour);
     grid_->SetLineColour(linesColour);
-    grid_->SetMarkFont(lunarFont);
+    // With the day information, a day keeps room for its 休 or 班 whether it
+    // has one or not: the month does not widen when the holidays arrive.
+    const wxString off = PublicHolidays::MarkText(PublicHolidays::Mark::DayOff);
+    const wxString work = PublicHolidays::MarkText(PublicHolidays::Mark::Workday);
+    grid_->SetMarkFont(lunarFont, !showOtherInfo ? wxString() : off.length() >= work.length() ? off : work);
 
     weekHeaderText_ = "\n";
     for (int c = 0; c < DAYS_PER_WEEK; ++c) {
@@ -183,6 +187,8 @@ void wxRichCalendar::SetStyle(int style) {
                 const LineFormat& format = lines[line];
                 grid_->SetCellInsets(row, c, format.left, format.top, format.right, format.bottom);
                 grid_->SetCellFont(row, c, line == 0 ? dayFont : lunarFont);
+                if (line == 0 && showOtherInfo)
+                    grid_->SetCellFlags(row, c, grid_->GetCellFlags(row, c) | wxSimpleGrid::MARK_ROOM);
                 if (showLines)
                     grid_->SetCellFlags(row, c, grid_->GetCellFlags(row, c) | format.lineBits);
             }

@@ -92,8 +92,9 @@ wxString wxSimpleGrid::GetCellMark(int row, int column) const {
     return At(row, column).mark;
 }
 
-void wxSimpleGrid::SetMarkFont(const wxFont& font) {
+void wxSimpleGrid::SetMarkFont(const wxFont& font, const wxString& room) {
     markFont_ = font;
+    markRoom_ = room;
     for (Cell& cell : cells_)
         cell.markExtent = wxDefaultSize;
 }
@@ -252,13 +253,22 @@ void wxSimpleGrid::MeasureTracks() {
                 // Only a cell's own font stays fixed; the control's may change.
                 cell.textExtent = cell.font.IsOk() ? extent : wxDefaultSize;
             }
-            if (!cell.mark.empty()) {
+            const bool room = (cell.flags & MARK_ROOM) && !markRoom_.empty();
+            if (!cell.mark.empty() || room) {
                 if (!markFont_.IsOk() && !controlFont.IsOk())
                     controlFont = GetFont();
-                cell.markExtent = MeasureText(dc, markFont_.IsOk() ? markFont_ : controlFont, cell.mark, known);
+                const wxFont& font = markFont_.IsOk() ? markFont_ : controlFont;
+                wxSize mark(0, 0);
+                if (!cell.mark.empty())
+                    mark = cell.markExtent = MeasureText(dc, font, cell.mark, known);
+                if (room) {
+                    const wxSize kept = MeasureText(dc, font, markRoom_, known);
+                    mark.x = std::max(mark.x, kept.x);
+                    mark.y = std::max(mark.y, kept.y);
+                }
                 // Room for the mark on either side keeps the text centred.
-                extent.x += 2 * cell.markExtent.x;
-                extent.y = std::max(extent.y, cell.markExtent.y);
+                extent.x += 2 * mark.x;
+                extent.y = std::max(extent.y, mark.y);
             }
             widths[c] = std::max(widths[c], extent.x + cell.insetLeft + cell.insetRight);
             heights[r] = std::max(heights[r], extent.y + cell.insetTop + cell.insetBottom);

@@ -27,7 +27,8 @@ public:
         LINE_RIGHT = 0x4,
         LINE_BOTTOM = 0x8,
         LINES_ALL = 0xF,
-        TEXT_CELL = 0x10  ///< the cell shows its text
+        TEXT_CELL = 0x10,  ///< the cell shows its text
+        MARK_ROOM = 0x20   ///< the cell keeps room for a corner mark, marked or not
     };
 
     /// Default constructor for two-phase creation (and creation by class name).
@@ -61,7 +62,9 @@ public:
     void SetCellMark(int row, int column, const wxString& mark);
     wxString GetCellMark(int row, int column) const;
     /// Font of the corner marks; a null font falls back to the control's font.
-    void SetMarkFont(const wxFont& font);
+    /// Cells with the MARK_ROOM flag keep room for `room` on both sides of
+    /// their text, so that a mark arriving later does not widen the grid.
+    void SetMarkFont(const wxFont& font, const wxString& room = wxString());
     /// Font of the cell's text; a null font falls back to the control's font.
     void SetCellFont(int row, int column, const wxFont& font);
     /// Text and background colour; an unset colour clears that colour.
@@ -167,6 +170,7 @@ private:
     wxColour highlightColour_;
     wxColour lineColour_;
     wxFont markFont_;
+    wxString markRoom_;
     std::vector<Cell> cells_;
     // Track sizes of the last LayoutCells, from which the best size follows.
     std::vector<int> columnWidths_;

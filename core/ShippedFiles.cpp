@@ -9,10 +9,13 @@ const char kShippedFilesFromExecutable[] = TESSIVAR_SHIPPED_FILES_FROM_EXECUTABL
 const char kCataloguesFromExecutable[] = TESSIVAR_CATALOGUES_FROM_EXECUTABLE;
 
 std::vector<wxString> ShippedFileFolders(const wxString& executablePath, ShippedKind kind) {
-    const bool document = kind == ShippedKind::Document;
+    // Documents and data lie where the help document does.
+    const bool document = kind != ShippedKind::Catalogues;
     const wxString working = wxGetCwd();
-    std::vector<wxString> candidates{working};
-    if (!document)
+    std::vector<wxString> candidates;
+    if (kind != ShippedKind::Data)
+        candidates.push_back(working);
+    if (kind == ShippedKind::Catalogues)
         candidates.push_back(working + wxFILE_SEP_PATH + "lang");
     if (!executablePath.empty()) {
         const wxString beside = wxFileName(executablePath).GetPath();

@@ -1,6 +1,6 @@
 // Where the program finds the files it ships (its help document, its
-// translation catalogues): in its working folder, beside its executable, and
-// in the folders the install puts them in.
+// translation catalogues, its public holidays): in its working folder, beside
+// its executable, and in the folders the install puts them in.
 #pragma once
 
 #include <wx/string.h>
@@ -19,8 +19,10 @@ extern const char kCataloguesFromExecutable[];
 
 /// What is looked for: each kind has its own places.
 enum class ShippedKind {
-    Document,   ///< the working folder, beside the executable, the install folder
-    Catalogues  ///< the working folder and its "lang", the install's catalogue folder
+    Document,    ///< the working folder, beside the executable, the install folder
+    Catalogues,  ///< the working folder and its "lang", the install's catalogue folder
+    Data         ///< beside the executable, the install folder; never the working
+                 ///< folder, which holds the user's own files of the same names
 };
 
 /// The folders to look in for a kind of file, in order and each once.

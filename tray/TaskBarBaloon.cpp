@@ -105,6 +105,7 @@ BalloonTexts TaskBarBaloon::CurrentTexts() const {
     settings.showLocalIp = controller_->ShowLocalIp();
     settings.showMac = controller_->ShowMac();
     settings.showInternetIp = controller_->ShowInternetIp();
+    settings.showOtherInfo = controller_->ShowOtherInfo();
     if (CIpInfo* info = controller_->IpInfo()) {
         CIpInfoBalloonSource addresses(*info);
         return ComposeTexts(settings, &addresses);
@@ -115,7 +116,7 @@ BalloonTexts TaskBarBaloon::CurrentTexts() const {
 BalloonTexts TaskBarBaloon::ComposeTexts(const BalloonSettings& settings,
                                          BalloonAddressSource* addresses) const {
     return {BalloonTitle(wxTheApp->GetAppDisplayName()),
-            BalloonBody(clock_.Now(), settings, addresses)};
+            BalloonBody(clock_.Now(), settings, addresses, controller_ ? controller_->Holidays() : nullptr)};
 }
 
 void TaskBarBaloon::SetBalloonTitle(const wxString& title) {

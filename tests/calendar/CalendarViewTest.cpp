@@ -479,6 +479,7 @@ TEST_F(CalendarViewTest, StylesResizeTheWindowToTheMonthKeepingItsCorner) {
 // columns; the window follows both ways.
 TEST_F(CalendarViewTest, ShowMonthResizesTheWindowToTheMonthsWidth) {
     Calendar()->showLundar = true;
+    Calendar()->showOtherInfo = false;  // no festival names among the lunar ones
     Calendar()->showSurroundingWeek = false;
     Calendar()->weekFullName = false;
     Calendar()->weekFont = wxFont(wxFontInfo(8));

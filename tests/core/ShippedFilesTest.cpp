@@ -28,7 +28,8 @@ wxString ProgramFolderIn(const wxString& prefix) {
 }  // namespace
 
 TEST(ShippedFiles, EachKindInItsPlacesFirstFoundFirst) {
-    const ShippedKind document = ShippedKind::Document, catalogues = ShippedKind::Catalogues;
+    const ShippedKind document = ShippedKind::Document, catalogues = ShippedKind::Catalogues,
+                      data = ShippedKind::Data;
     const struct {
         const char* name;
         ShippedKind kind;
@@ -51,6 +52,11 @@ TEST(ShippedFiles, EachKindInItsPlacesFirstFoundFirst) {
          WorkingLang | Installed, WorkingLang},
         {"a catalogue beside the program is not looked for", catalogues, "zh_CN/tessivar.mo", Beside,
          0},
+        // The working folder's holidays are the user's own, never the shipped ones.
+        {"data beside the program", data, "holidays/cn-public-holidays.ics", Working | Beside | Installed,
+         Beside},
+        {"installed data", data, "holidays/cn-public-holidays.ics", Working | Installed, Installed},
+        {"data only in the working folder", data, "holidays/cn-public-holidays.ics", Working, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -58,7 +64,7 @@ TEST(ShippedFiles, EachKindInItsPlacesFirstFoundFirst) {
         TempDir prefix;
         const wxString programFolder = ProgramFolderIn(prefix.Path());
         const wxString executable = programFolder + "/tessivar";
-        const bool document = c.kind == ShippedKind::Document;
+        const bool document = c.kind != ShippedKind::Catalogues;
         wxFileName installed = wxFileName::DirName(
             programFolder + "/" + (document ? kShippedFilesFromExecutable : kCataloguesFromExecutable));
         installed.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
