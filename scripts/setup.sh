@@ -20,7 +20,7 @@ virtual_display=(xvfb xauth openbox trayer xdotool imagemagick)
 tests=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xclip x11-apps sqlite3 iproute2 python3 dbus-x11 procps desktop-file-utils
-  dnsmasq-base isc-dhcp-client chrony
+  dnsmasq-base isc-dhcp-client chrony faketime
 )
 
 packages=("${build_and_run[@]}")
