@@ -82,14 +82,6 @@ DeskvioDialog::DeskvioDialog(wxWindow* parent, const Clock& clock)
     }
 
     calendar_ = new CalendarView(this, clock_);
-    // The holidays arrive after the calendar's first paint, which never
-    // waits for them: the shipped schedule, then the data folder's own.
-    holidayLoader_ = std::make_unique<HolidayLoader>(
-        *this, ShippedFileFolders(wxStandardPaths::Get().GetExecutablePath(), ShippedKind::Data),
-        wxGetCwd() + wxFILE_SEP_PATH + "holidays", [this](std::shared_ptr<const PublicHolidays> holidays) {
-            holidays_ = std::move(holidays);
-            calendar_->SetHolidays(holidays_);
-        });
 
     referenceDay_ = clock_.Today();
 
@@ -363,7 +355,14 @@ void DeskvioDialog::ShowMainWindows(bool atStartup) {
         Hide();
         tray_->UpdateTrayIcon(referenceDay_.GetDay());
         noteStore_->ShowAllNotes();
-        if (IsCalendarShown()) calendar_->Show();
+        if (IsCalendarShown()) {
+            calendar_->Show();
+            // Read once the calendar is on the screen: the reading never
+            // delays its first paint, nor takes the processor from it.
+            calendar_->CallAfterFirstPaint([this] { LoadHolidays(); }, 1000);
+        } else {
+            LoadHolidays();
+        }
         return;
     }
     EnsurePages();
@@ -377,6 +376,17 @@ void DeskvioDialog::ShowMainWindows(bool atStartup) {
     KeepSettingsAbove({this});
     // The keys start in the page list, on the page chosen for the user.
     book_->GetTreeCtrl()->SetFocus();
+}
+
+void DeskvioDialog::LoadHolidays() {
+    if (holidayLoader_) return;
+    // The shipped schedule, then the data folder's own.
+    holidayLoader_ = std::make_unique<HolidayLoader>(
+        *this, ShippedFileFolders(wxStandardPaths::Get().GetExecutablePath(), ShippedKind::Data),
+        wxGetCwd() + wxFILE_SEP_PATH + "holidays", [this](std::shared_ptr<const PublicHolidays> holidays) {
+            holidays_ = std::move(holidays);
+            calendar_->SetHolidays(holidays_);
+        });
 }
 
 void DeskvioDialog::RefreshAddressPage() {

@@ -169,6 +169,8 @@ private:
     void StartBackgroundTick();
     /// Lets the regular background tick run, if the settings need it.
     void ResumeBackgroundTicks();
+    /// Starts reading the public holidays, once.
+    void LoadHolidays();
     /// Sets the day alarm to the coming midnight.
     void SetDayAlarm();
     void OnDayAlarm();

@@ -467,7 +467,11 @@ void wxSimpleGrid::DrawCell(wxDC& dc, const Cell& cell) const {
         wxSize extent = cell.markExtent;
         if (extent == wxDefaultSize)
             extent = dc.GetTextExtent(cell.mark);
-        dc.DrawText(cell.mark, cell.x + cell.width - cell.insetRight - extent.x, cell.y + cell.insetTop);
+        const int x = cell.x + cell.width - cell.insetRight - extent.x, y = cell.y + cell.insetTop;
+        if (wxGraphicsContext* gc = dc.GetGraphicsContext())
+            gc->DrawText(cell.mark, x, y);
+        else
+            dc.DrawText(cell.mark, x, y);
     }
     dc.SetPen(wxNullPen);
     dc.SetBrush(wxNullBrush);
