@@ -386,6 +386,7 @@ void DeskvioDialog::LoadHolidays() {
         wxGetCwd() + wxFILE_SEP_PATH + "holidays", [this](std::shared_ptr<const PublicHolidays> holidays) {
             holidays_ = std::move(holidays);
             calendar_->SetHolidays(holidays_);
+            tray_->RefreshToolTip();
         });
 }
 

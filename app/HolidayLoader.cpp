@@ -4,6 +4,7 @@
 
 #include <wx/event.h>
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -13,6 +14,7 @@ struct HolidayLoader::Shared {
     std::mutex mutex;
     wxEvtHandler* receiver = nullptr;  // null once the loader is gone
     Done done;
+    std::atomic<bool> stop{false};
 };
 
 HolidayLoader::HolidayLoader(wxEvtHandler& receiver, std::vector<wxString> shippedFolders, wxString userFolder,
@@ -22,11 +24,10 @@ HolidayLoader::HolidayLoader(wxEvtHandler& receiver, std::vector<wxString> shipp
     shared_->done = std::move(done);
     // The thread owns copies of everything it reads.
     for (wxString& folder : shippedFolders) folder = folder.Clone();
-    std::thread([shared = shared_, shipped = std::move(shippedFolders), user = userFolder.Clone()] {
-        auto holidays = std::make_shared<const PublicHolidays>(
-            PublicHolidays::Load(shipped, user, [](const wxString& line) {
-                std::fprintf(stderr, "%s\n", line.utf8_str().data());
-            }));
+    thread_ = std::thread([shared = shared_, shipped = std::move(shippedFolders), user = userFolder.Clone()] {
+        auto holidays = std::make_shared<const PublicHolidays>(PublicHolidays::Load(
+            shipped, user, [](const wxString& line) { std::fprintf(stderr, "%s\n", line.utf8_str().data()); },
+            &shared->stop));
         std::lock_guard<std::mutex> lock(shared->mutex);
         if (!shared->receiver) return;
         shared->receiver->CallAfter([shared, holidays] {
@@ -38,10 +39,14 @@ HolidayLoader::HolidayLoader(wxEvtHandler& receiver, std::vector<wxString> shipp
             }
             done(holidays);
         });
-    }).detach();
+    });
 }
 
 HolidayLoader::~HolidayLoader() {
-    std::lock_guard<std::mutex> lock(shared_->mutex);
-    shared_->receiver = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        shared_->receiver = nullptr;
+    }
+    shared_->stop = true;
+    thread_.join();
 }

@@ -1,12 +1,13 @@
-// Loads the public holidays on a thread of its own, so that the first paint
-// of the calendar never waits for the files, and hands them to the GUI
-// thread. Problems with the files go to standard error, one line a file.
+// Loads the public holidays on a thread of its own, so that the program never
+// waits for the files, and hands them to the GUI thread. Problems with the
+// files go to standard error, one line a file.
 #pragma once
 
 #include <wx/string.h>
 
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 class PublicHolidays;
@@ -20,7 +21,9 @@ public:
     /// with a "holidays" folder) and then `userFolder`; `done` runs on the
     /// GUI thread, through `receiver`, once they are read.
     HolidayLoader(wxEvtHandler& receiver, std::vector<wxString> shippedFolders, wxString userFolder, Done done);
-    /// A result still to come is dropped; nothing waits for the thread.
+    /// A result still to come is dropped. The thread stops before its next
+    /// file and is waited for: the program never ends under it, and waits
+    /// at most for the one file being read (they are small, 4 MB at most).
     ~HolidayLoader();
 
     HolidayLoader(const HolidayLoader&) = delete;
@@ -29,4 +32,5 @@ public:
 private:
     struct Shared;
     std::shared_ptr<Shared> shared_;
+    std::thread thread_;
 };

@@ -180,7 +180,7 @@ bool PublicHolidays::AddText(const std::string& text, const wxString& name, cons
     return true;
 }
 
-void PublicHolidays::AddFolder(const wxString& folder, const Report& report) {
+void PublicHolidays::AddFolder(const wxString& folder, const Report& report, const std::atomic<bool>* stop) {
     namespace fs = std::filesystem;
     std::error_code error;
     std::vector<fs::path> files;
@@ -192,7 +192,10 @@ void PublicHolidays::AddFolder(const wxString& folder, const Report& report) {
         if (extension == ".ics") files.push_back(path);
     }
     std::sort(files.begin(), files.end());
-    for (const fs::path& file : files) AddFile(wxString(file.string()), report);
+    for (const fs::path& file : files) {
+        if (stop && *stop) return;
+        AddFile(wxString(file.string()), report);
+    }
 }
 
 PublicHolidays::Mark PublicHolidays::MarkOf(int year, int month, int day) const {
@@ -214,7 +217,7 @@ wxString PublicHolidays::MarkText(Mark mark) {
 }
 
 PublicHolidays PublicHolidays::Load(const std::vector<wxString>& shippedFolders, const wxString& userFolder,
-                                    const Report& report) {
+                                    const Report& report, const std::atomic<bool>* stop) {
     namespace fs = std::filesystem;
     PublicHolidays holidays;
     fs::path shipped;
@@ -223,13 +226,13 @@ PublicHolidays PublicHolidays::Load(const std::vector<wxString>& shippedFolders,
         const fs::path candidate = fs::path(folder.fn_str().data()) / "holidays";
         if (fs::is_directory(candidate, error)) {
             shipped = candidate;
-            holidays.AddFolder(wxString(candidate.string()), report);
+            holidays.AddFolder(wxString(candidate.string()), report, stop);
             break;
         }
     }
     // Run beside its executable, the user's folder is the shipped one.
     std::error_code error;
     if (shipped.empty() || !fs::equivalent(shipped, fs::path(userFolder.fn_str().data()), error))
-        holidays.AddFolder(userFolder, report);
+        holidays.AddFolder(userFolder, report, stop);
     return holidays;
 }

@@ -6,6 +6,7 @@
 
 #include <wx/string.h>
 
+#include <atomic>
 #include <functional>
 #include <unordered_map>
 #include <vector>
@@ -38,7 +39,9 @@ public:
     bool AddText(const std::string& text, const wxString& name, const Report& report = Report());
 
     /// Every "*.ics" in `folder`, by name; a missing folder adds nothing.
-    void AddFolder(const wxString& folder, const Report& report = Report());
+    /// With `stop`, no further file is read once it is set.
+    void AddFolder(const wxString& folder, const Report& report = Report(),
+                   const std::atomic<bool>* stop = nullptr);
 
     /// The mark of a Gregorian date.
     Mark MarkOf(int year, int month, int day) const;
@@ -51,7 +54,7 @@ public:
     /// that has a "holidays" folder gives its files, then every file of
     /// `userFolder`, each overriding what came before.
     static PublicHolidays Load(const std::vector<wxString>& shippedFolders, const wxString& userFolder,
-                               const Report& report = Report());
+                               const Report& report = Report(), const std::atomic<bool>* stop = nullptr);
 
 private:
     std::unordered_map<long, Mark> days_;  // by days since 1970-01-01

@@ -201,12 +201,16 @@ class Holidays(ProgramTest):
             with open(os.path.join(folder, "calendar-february-2026.png"), "wb") as f:
                 f.write(on.png)
 
-        # The balloon, as the panel's tooltip: 除夕, 休, and the lunar year 乙巳.
+        # The balloon, as the panel's tooltip: 除夕, 休 (the tooltip is composed
+        # again when the holidays arrive), and the lunar year 乙巳.
         wait_for(lambda: any(l[0] == "registered" for l in panel.lines()), what="the item's registration")
-        props = panel.ask("props", "props-end")
-        tooltip = unescape(next(l[1] for l in props if l[0] == "tooltip-text")).split("\n")
-        self.assertIn("农历 腊月廿九 乙巳年 【蛇年】", tooltip)
-        self.assertIn("除夕 休", tooltip)
+
+        def tooltip():
+            props = panel.ask("props", "props-end")
+            lines = unescape(next(l[1] for l in props if l[0] == "tooltip-text")).split("\n")
+            return "除夕 休" in lines and lines
+        lines = wait_for(tooltip, what="除夕 休 in the tooltip")
+        self.assertIn("农历 腊月廿九 乙巳年 【蛇年】", lines)
 
         self.assertEqual(shown.stop(), 0)
         self.check_toolkit_was_quiet(shown)
