@@ -298,9 +298,9 @@ void wxRichCalendar::ShowMonth(int year, int month, int day) {
                     if (line == 0) {
                         grid_->SetCellText(row, c, dayText);
                         grid_->SetCellMark(row, c, PublicHolidays::MarkText(mark));
-                    }
-                    else if (line == 1 && showLundar)
+                    } else if (line == 1 && showLundar) {
                         grid_->SetCellText(row, c, lunarText);
+                    }
                     grid_->SetCellColours(row, c, textColour, background);
                 }
 

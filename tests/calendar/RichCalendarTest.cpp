@@ -463,12 +463,20 @@ protected:
         ApplyCustom(true, false);
         calendar_->ShowMonth(2015, 2, 1);
         ShowOnScreen();
-        for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_MOTION})
-            calendar_->Bind(type, [this](wxMouseEvent& e) { received_[e.GetEventType()].push_back(e.GetEventObject()); });
+        for (const auto& type : kRecorded)
+            calendar_->Bind(type, &RichCalendarMouseTest::Record, this);
         sim_.MouseMove(1, 1);
         testsupport::PumpEvents();
         received_.clear();
     }
+    void TearDown() override {
+        // The frame goes at the next idle time, after this fixture: events
+        // still coming must not reach it.
+        for (const auto& type : kRecorded)
+            calendar_->Unbind(type, &RichCalendarMouseTest::Record, this);
+        RichCalendarTest::TearDown();
+    }
+    void Record(wxMouseEvent& e) { received_[e.GetEventType()].push_back(e.GetEventObject()); }
 
     bool Received(wxEventType type, wxObject* from) const {
         const auto it = received_.find(type);
@@ -479,6 +487,7 @@ protected:
         return it == received_.end() ? 0 : std::count(it->second.begin(), it->second.end(), from);
     }
 
+    const std::vector<wxEventTypeTag<wxMouseEvent>> kRecorded{wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_MOTION};
     wxUIActionSimulator sim_;
     std::map<wxEventType, std::vector<wxObject*>> received_;
 };
