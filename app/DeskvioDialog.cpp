@@ -2,11 +2,13 @@
 
 #include "app/AboutDialog.h"
 #include "app/BackgroundUpdate.h"
+#include "app/HolidayLoader.h"
 #include "app/OrderlyExit.h"
 #include "core/ResourceArchive.h"
 #include "core/SettingsFile.h"
 #include "core/ShippedFiles.h"
 #include "calendar/CalendarView.h"
+#include "calendar/PublicHolidays.h"
 #include "calendar/wxRichCalendar.h"
 #include "network/CIpInfo.h"
 #include "notes/NoteManager.h"
@@ -109,6 +111,8 @@ DeskvioDialog::DeskvioDialog(wxWindow* parent, const Clock& clock)
 }
 
 DeskvioDialog::~DeskvioDialog() {
+    // Holidays still being read are not waited for.
+    holidayLoader_.reset();
     delete noteStore_;  // only when destroyed without the close handler
     noteStore_ = nullptr;
     wxString error;
@@ -347,7 +351,14 @@ void DeskvioDialog::ShowMainWindows(bool atStartup) {
         Hide();
         tray_->UpdateTrayIcon(referenceDay_.GetDay());
         noteStore_->ShowAllNotes();
-        if (IsCalendarShown()) calendar_->Show();
+        if (IsCalendarShown()) {
+            calendar_->Show();
+            // Read once the calendar is on the screen: the reading never
+            // delays its first paint, nor takes the processor from it.
+            calendar_->CallAfterFirstPaint([this] { LoadHolidays(); }, 1000);
+        } else {
+            LoadHolidays();
+        }
         return;
     }
     EnsurePages();
@@ -361,6 +372,18 @@ void DeskvioDialog::ShowMainWindows(bool atStartup) {
     KeepSettingsAbove({this});
     // The keys start in the page list, on the page chosen for the user.
     book_->GetTreeCtrl()->SetFocus();
+}
+
+void DeskvioDialog::LoadHolidays() {
+    if (holidayLoader_) return;
+    // The shipped schedule, then the data folder's own.
+    holidayLoader_ = std::make_unique<HolidayLoader>(
+        *this, ShippedFileFolders(wxStandardPaths::Get().GetExecutablePath(), ShippedKind::Data),
+        wxGetCwd() + wxFILE_SEP_PATH + "holidays", [this](std::shared_ptr<const PublicHolidays> holidays) {
+            holidays_ = std::move(holidays);
+            calendar_->SetHolidays(holidays_);
+            tray_->RefreshToolTip();
+        });
 }
 
 void DeskvioDialog::RefreshAddressPage() {
@@ -541,6 +564,10 @@ void DeskvioDialog::SetCalendarEmbedToggle(bool on) {
         embedToggle_->SetValue(on);
     else
         calendarValues_.embed = on;
+}
+
+bool DeskvioDialog::ShowOtherInfo() const {
+    return calendar_->GetCalendar()->showOtherInfo;
 }
 
 bool DeskvioDialog::IsCalendarShown() const {

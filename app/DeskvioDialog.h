@@ -16,7 +16,9 @@
 #include <vector>
 
 class BackgroundUpdate;
+class HolidayLoader;
 class OrderlyExit;
+class PublicHolidays;
 class CalendarView;
 class CTray;
 class CIpInfo;
@@ -60,6 +62,8 @@ public:
     int CalendarOpacity() const override;
     void SetCalendarEmbedToggle(bool on) override;
     bool IsCalendarShown() const override;
+    bool ShowOtherInfo() const override;
+    const PublicHolidays* Holidays() const override { return holidays_.get(); }
     bool ShowLocalIp() const override { return ip_.showLocalIp; }
     bool ShowInternetIp() const override { return ip_.showInternetIp; }
     bool ShowMac() const override { return ip_.showMac; }
@@ -165,6 +169,8 @@ private:
     void StartBackgroundTick();
     /// Lets the regular background tick run, if the settings need it.
     void ResumeBackgroundTicks();
+    /// Starts reading the public holidays, once.
+    void LoadHolidays();
     /// Sets the day alarm to the coming midnight.
     void SetDayAlarm();
     void OnDayAlarm();
@@ -192,6 +198,10 @@ private:
     // The calendar values until the calendar pages are built; from then on
     // the pages hold them, changes waiting for Apply included.
     CalendarSettings calendarValues_;
+
+    // China's public holidays, read on a thread of their own at start-up.
+    std::unique_ptr<HolidayLoader> holidayLoader_;
+    std::shared_ptr<const PublicHolidays> holidays_;
 
     wxDateTime referenceDay_;
     wxTimer* updateTimer_ = nullptr;

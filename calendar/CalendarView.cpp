@@ -4,6 +4,7 @@
 #include "core/MainController.h"
 #include "core/Settings.h"
 #include "calendar/wxRichCalendar.h"
+#include "calendar/wxSimpleGrid.h"
 #include "platform/MoveDragger.h"
 #include "platform/ScreenPlacement.h"
 #include "platform/WindowRole.h"
@@ -20,6 +21,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <utility>
 
 const long CalendarView::ID_MENU_SETTINGS = wxNewId();
 const long CalendarView::ID_MENU_EMBED = wxNewId();
@@ -73,6 +75,35 @@ void CalendarView::ApplyStyle(int style) {
 
 void CalendarView::ShowMonth(int year, int month) {
     calendar_->ShowMonth(year, month, 1);
+    FitToCalendar();
+}
+
+void CalendarView::CallAfterFirstPaint(std::function<void()> action, int latestMs) {
+    afterFirstPaint_ = std::move(action);
+    calendar_->GetGrid()->Bind(wxEVT_PAINT, &CalendarView::OnFirstPaint, this);
+    afterFirstPaintTimer_.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { RunAfterFirstPaint(); }, afterFirstPaintTimer_.GetId());
+    afterFirstPaintTimer_.StartOnce(latestMs);
+}
+
+void CalendarView::OnFirstPaint(wxPaintEvent& event) {
+    event.Skip();
+    // After this paint and what follows it in the queue.
+    CallAfter(&CalendarView::RunAfterFirstPaint);
+}
+
+void CalendarView::RunAfterFirstPaint() {
+    calendar_->GetGrid()->Unbind(wxEVT_PAINT, &CalendarView::OnFirstPaint, this);
+    afterFirstPaintTimer_.Stop();
+    if (!afterFirstPaint_)
+        return;
+    const std::function<void()> action = std::move(afterFirstPaint_);
+    afterFirstPaint_ = nullptr;
+    action();
+}
+
+void CalendarView::SetHolidays(std::shared_ptr<const PublicHolidays> holidays) {
+    calendar_->SetHolidays(std::move(holidays));
     FitToCalendar();
 }
 

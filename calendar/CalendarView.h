@@ -4,12 +4,15 @@
 #pragma once
 
 #include <wx/frame.h>
+#include <wx/timer.h>
 
+#include <functional>
 #include <memory>
 
 class Clock;
 class MainController;
 class MoveDragger;
+class PublicHolidays;
 class wxMenu;
 class wxRichCalendar;
 struct CalendarSettings;
@@ -46,6 +49,15 @@ public:
     /// Shows month 1-12 of `year` and resizes the window when the month needs
     /// another size (lunar month names differ in length).
     void ShowMonth(int year, int month);
+
+    /// Calls `action` once from the event loop after the month is first
+    /// painted, or after `latestMs` milliseconds if nothing was painted by
+    /// then (a covered window paints nothing).
+    void CallAfterFirstPaint(std::function<void()> action, int latestMs);
+
+    /// Marks the public holidays and make-up workdays in the month shown,
+    /// resizing the window when the month needs another size.
+    void SetHolidays(std::shared_ptr<const PublicHolidays> holidays);
 
     /// Pins the window into the desktop or releases it through the
     /// controller, with the calendar opacity of the settings. Only when the
@@ -92,6 +104,8 @@ private:
     void OnMenuCopy(wxCommandEvent& event);
     void OnActivate(wxActivateEvent& event);
     void OnCaptureLost(wxMouseCaptureLostEvent& event);
+    void OnFirstPaint(wxPaintEvent& event);
+    void RunAfterFirstPaint();
 
     MainController* owner_ = nullptr;
     wxRichCalendar* calendar_ = nullptr;
@@ -100,4 +114,6 @@ private:
     bool embedded_ = false;
     wxPoint hiddenAt_ = wxDefaultPosition;  // where the window was when last hidden
     bool placed_ = false;                   // placed by PlaceAt or shown and hidden again
+    std::function<void()> afterFirstPaint_;
+    wxTimer afterFirstPaintTimer_;
 };

@@ -1,5 +1,7 @@
 #include "calendar/ChineseLunar.h"
 
+#include "calendar/SolarTerms.h"
+
 #include <cstdint>
 
 namespace {
@@ -39,16 +41,6 @@ constexpr int kMonthStart[2][13] = {
     {1, 32, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366},
     {1, 32, 61, 92, 122, 153, 183, 214, 245, 275, 306, 336, 367},
 };
-
-// Minutes from the start of the tropical year to each of the 24 terms.
-constexpr int kTermMinutes[24] = {
-    0,      21208,  42467,  63836,  85337,  107014, 128867, 150921,
-    173149, 195551, 218072, 240693, 263343, 285989, 308563, 331033,
-    353350, 375494, 397447, 419210, 440795, 462224, 483532, 504758,
-};
-constexpr double kMinutesPerYear = 525948.766245;
-constexpr int kTermBaseMinutes = 8765;  // 6 days, 2 hours and 5 minutes
-constexpr int kMinutesPerDay = 1440;
 
 // The texts, as GBK bytes.
 constexpr const char* kTermNames[24] = {
@@ -345,7 +337,7 @@ std::string ChineseLunar::GetGanZhiYearText() const {
     const char* animal = kUnknown;
     if (solarYear != 0) {
         // Non-negative remainder, so years before 4 still fall into the cycle.
-        const int n = static_cast<int>(((static_cast<long long>(solarYear) - 4) % 60 + 60) % 60);
+        const int n = static_cast<int>(((static_cast<long long>(LunarYearOfDate()) - 4) % 60 + 60) % 60);
         stem = kStems[n % 10];
         branch = kBranches[n % 12];
         animal = kAnimals[n % 12];
@@ -355,6 +347,17 @@ std::string ChineseLunar::GetGanZhiYearText() const {
     text.append(stem).append(branch).append(kYearWord).append(" ");
     text.append(kOpenBracket).append(animal).append(kYearWord).append(kCloseBracket);
     return text;
+}
+
+int ChineseLunar::LunarYearOfDate() const {
+    if (isValid) return lunarYear;
+    // The lunar new year falls between 21 January and 20 February: only the
+    // dates before that need the table.
+    if (solarMonth > 2 || (solarMonth == 2 && solarDay > 20)) return solarYear;
+    const ChineseLunar converted(solarYear, solarMonth, solarDay, 1);
+    if (converted.isValid) return converted.lunarYear;
+    // Before 1900-01-31, where the table begins, lies lunar 1899.
+    return solarYear == kFirstYear ? kFirstYear - 1 : solarYear;
 }
 
 std::string ChineseLunar::GetSolarTermText() const {
@@ -373,17 +376,7 @@ int ChineseLunar::GetDayOfYear(int year, int month, int day) {
 }
 
 int ChineseLunar::GetSolarTermDay(int year, int term) {
-    if (year < kFirstYear || term < 0 || term > 23) return 0;
-    const double minutes =
-        kMinutesPerYear * (year - kFirstYear) + (kTermMinutes[term] + kTermBaseMinutes);
-    long long days = static_cast<long long>(minutes) / kMinutesPerDay;
-    days -= DaysBeforeYear(year);
-    for (int month = 1; month <= 12; ++month) {
-        const int length = GetDayOfYear(year, month, 0);
-        if (days - length <= 0) return static_cast<int>(days);
-        days -= length;
-    }
-    return 0;
+    return SolarTerms::Day(year, term);
 }
 
 int ChineseLunar::GetLunarYearDays(int lunarYear) {

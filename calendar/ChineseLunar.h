@@ -20,14 +20,16 @@ public:
     /// Lunar date text: 0 month and day, 1 calendar cell (month name on its
     /// first day, else the day), 2 year, month and day; empty when not converted.
     std::string GetLunarText(int kind) const;
-    /// Stem-branch year of the solar year with its animal, e.g. 甲辰年 【龙年】.
+    /// Stem-branch year with its animal of the lunar year the solar date lies
+    /// in, e.g. 甲辰年 【龙年】; it changes at the lunar new year, not on 1 January.
     std::string GetGanZhiYearText() const;
     /// Name of the solar term that falls on the solar date, or empty.
     std::string GetSolarTermText() const;
 
     /// 1-based day of the year; with day 0 the length of the month; 0 for month 0.
     static int GetDayOfYear(int year, int month, int day);
-    /// Day of the month on which term 0-23 falls; 0 for years before 1900.
+    /// Day of the month on which term 0-23 falls: the day, in Beijing time,
+    /// on which the sun reaches the term's longitude; 0 outside 1900-2100.
     static int GetSolarTermDay(int year, int term);
     /// Number of days of the lunar year; 0 outside 1900-2100.
     static int GetLunarYearDays(int lunarYear);
@@ -46,6 +48,8 @@ public:
     bool isValid;
 
 private:
+    /// The lunar year of the solar date, converted or not.
+    int LunarYearOfDate() const;
     void ClearLunarDate();
     bool ConvertByTable();
 };

@@ -3,6 +3,9 @@
 #include "core/Clock.h"
 #include "core/ResourceArchive.h"
 #include "calendar/ChineseLunar.h"
+#include "calendar/CivilDays.h"
+#include "calendar/Festivals.h"
+#include "calendar/PublicHolidays.h"
 #include "calendar/ParentAttributes.h"
 #include "calendar/wxSimpleGrid.h"
 #include "calendar/wxStatic.h"
@@ -16,6 +19,8 @@
 #include <wx/sizer.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -27,18 +32,6 @@ constexpr int WEEKS = 6;
 constexpr int DAYS_PER_WEEK = 7;
 constexpr int SUNDAY = 0;
 constexpr int SATURDAY = 6;
-
-/// Weekday of a proleptic Gregorian date, 0 = Sunday; any year.
-int WeekdayOf(int year, int month, int day) {
-    // Days since 1970-01-01 (a Thursday), by the era arithmetic of civil calendars.
-    const long y = year - (month <= 2 ? 1 : 0);
-    const long era = (y >= 0 ? y : y - 399) / 400;
-    const long yearOfEra = y - era * 400;
-    const long dayOfYear = (153L * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    const long days = era * 146097 + dayOfEra - 719468;
-    return static_cast<int>(((days % 7) + 7 + 4) % 7);
-}
 
 int DaysInMonth(int year, int month) {
     return wxDateTime::GetNumberOfDays(static_cast<wxDateTime::Month>(month - 1), year);
@@ -106,9 +99,9 @@ wxRichCalendar::wxRichCalendar(wxWindow* parent, wxWindowID id, const Clock& clo
 
 void wxRichCalendar::ApplyPreset(int style) {
     const bool large = style == STYLE_LARGE;
+    // The user's "Show info" stands under every style.
     sundayFirst = false;
     showSurroundingWeek = false;
-    showOtherInfo = false;
     showLines = true;
     showMouseHover = true;
     showBackgroundText = !large;
@@ -154,6 +147,11 @@ void wxRichCalendar::SetStyle(int style) {
     grid_->SetGridSize(LINES_PER_DAY * WEEKS + 1, DAYS_PER_WEEK);
     grid_->SetHighlightColour(mouseHoverColour);
     grid_->SetLineColour(linesColour);
+    // With the day information, a day keeps room for its 休 or 班 whether it
+    // has one or not: the month does not widen when the holidays arrive.
+    const wxString off = PublicHolidays::MarkText(PublicHolidays::Mark::DayOff);
+    const wxString work = PublicHolidays::MarkText(PublicHolidays::Mark::Workday);
+    grid_->SetMarkFont(lunarFont, !showOtherInfo ? wxString() : off.length() >= work.length() ? off : work);
 
     weekHeaderText_ = "\n";
     for (int c = 0; c < DAYS_PER_WEEK; ++c) {
@@ -189,6 +187,8 @@ void wxRichCalendar::SetStyle(int style) {
                 const LineFormat& format = lines[line];
                 grid_->SetCellInsets(row, c, format.left, format.top, format.right, format.bottom);
                 grid_->SetCellFont(row, c, line == 0 ? dayFont : lunarFont);
+                if (line == 0 && showOtherInfo)
+                    grid_->SetCellFlags(row, c, grid_->GetCellFlags(row, c) | wxSimpleGrid::MARK_ROOM);
                 if (showLines)
                     grid_->SetCellFlags(row, c, grid_->GetCellFlags(row, c) | format.lineBits);
             }
@@ -257,12 +257,18 @@ void wxRichCalendar::ShowMonth(int year, int month, int day) {
                 const int y = phase == PREVIOUS ? prevYear : phase == NEXT ? nextYear : year;
                 const int m = phase == PREVIOUS ? prevMonth : phase == NEXT ? nextMonth : month;
                 wxString lunarText = " ";
-                if (lunar.SetSolarDate(y, m, j, 1)) {
+                const bool converted = lunar.SetSolarDate(y, m, j, 1);
+                const char* festival = showOtherInfo ? Festivals::NameOf(lunar) : nullptr;
+                if (festival) {
+                    lunarText = wxGetTranslation(festival);
+                } else if (converted) {
                     std::string gbk = lunar.GetSolarTermText();
                     if (gbk.empty())
                         gbk = lunar.GetLunarText(1);
                     lunarText = TextFromGbk(gbk.data(), gbk.size());
                 }
+                const PublicHolidays::Mark mark =
+                    showOtherInfo && holidays_ ? holidays_->MarkOf(y, m, j) : PublicHolidays::Mark::None;
 
                 wxColour background;
                 const bool inMonth = phase == CURRENT;
@@ -273,9 +279,11 @@ void wxRichCalendar::ShowMonth(int year, int month, int day) {
                     if (j == todayDay)
                         background = todayColour;
                     const int weekday = WeekdayOfColumn(c);
-                    textColour = weekday == SUNDAY     ? sundayColour
-                                 : weekday == SATURDAY ? saturdayColour
-                                                       : normalColour;
+                    textColour = mark == PublicHolidays::Mark::DayOff    ? sundayColour
+                                 : mark == PublicHolidays::Mark::Workday ? normalColour
+                                 : weekday == SUNDAY                     ? sundayColour
+                                 : weekday == SATURDAY                   ? saturdayColour
+                                                                         : normalColour;
                 } else {
                     // Hidden neighbours keep whatever colour they had.
                     if (showSurroundingWeek)
@@ -287,10 +295,12 @@ void wxRichCalendar::ShowMonth(int year, int month, int day) {
                 for (int line = 0; line < LINES_PER_DAY; ++line) {
                     const int row = first + line;
                     grid_->SetCellVisible(row, c, inMonth || showSurroundingWeek);
-                    if (line == 0)
+                    if (line == 0) {
                         grid_->SetCellText(row, c, dayText);
-                    else if (line == 1 && showLundar)
+                        grid_->SetCellMark(row, c, PublicHolidays::MarkText(mark));
+                    } else if (line == 1 && showLundar) {
                         grid_->SetCellText(row, c, lunarText);
+                    }
                     grid_->SetCellColours(row, c, textColour, background);
                 }
 
@@ -319,6 +329,12 @@ void wxRichCalendar::ShowMonth(int year, int month, int day) {
     InvalidateBestSize();
     Layout();
     Refresh();
+}
+
+void wxRichCalendar::SetHolidays(std::shared_ptr<const PublicHolidays> holidays) {
+    holidays_ = std::move(holidays);
+    if (showOtherInfo && style_ >= 0)
+        ShowMonth(year_, month_, day_);
 }
 
 wxString wxRichCalendar::GetCopyText() const {

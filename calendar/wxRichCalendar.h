@@ -1,6 +1,8 @@
 // The month control of the desktop calendar: a title row (month name and
 // number), a header of weekday names and six weeks of days, each day three
-// grid lines: the day number, its lunar day or solar term, and an empty line.
+// grid lines: the day number (with 休 or 班 in its corner on public holidays
+// and make-up workdays), its festival, solar term or lunar day, and an empty
+// line.
 #pragma once
 
 #include <wx/bitmap.h>
@@ -8,7 +10,10 @@
 #include <wx/font.h>
 #include <wx/panel.h>
 
+#include <memory>
+
 class Clock;
+class PublicHolidays;
 class wxBoxSizer;
 class wxDC;
 class wxSimpleGrid;
@@ -85,6 +90,10 @@ public:
     /// The month as plain text: centred title, weekday header, six lines of days.
     wxString GetCopyText() const;
 
+    /// The public holidays and make-up workdays to mark (null: none known
+    /// yet); shows the month again with them when "Show info" is on.
+    void SetHolidays(std::shared_ptr<const PublicHolidays> holidays);
+
     // Settings. They take effect at the next SetStyle(STYLE_CUSTOM); the
     // presets overwrite them.
     /// Writes one boolean setting.
@@ -115,7 +124,10 @@ public:
     bool showLines;
     bool showBackgroundText;
     bool showLundar;
-    bool showOtherInfo;  ///< stored only; changes nothing on the display
+    /// The day information: a festival on the lunar line before the solar
+    /// term, and 休 or 班 with the Sunday or working-day colour on public
+    /// holidays and make-up workdays. The presets leave it as it is.
+    bool showOtherInfo = true;
     bool showMouseHover;
     bool showTitle;
     bool weekFullName;  ///< under Custom: full weekday names in the header
@@ -163,4 +175,5 @@ private:
     wxString titleText_;
     wxString weekHeaderText_;
     wxString daysText_;
+    std::shared_ptr<const PublicHolidays> holidays_;
 };

@@ -78,6 +78,27 @@ void wxSimpleGrid::SetCellText(int row, int column, const wxString& text) {
     cell.flags |= TEXT_CELL;
 }
 
+void wxSimpleGrid::SetCellMark(int row, int column, const wxString& mark) {
+    wxCHECK_RET(HasCell(row, column), "cell outside the grid");
+    Cell& cell = At(row, column);
+    if (cell.mark != mark) {
+        cell.mark = mark;
+        cell.markExtent = wxDefaultSize;
+    }
+}
+
+wxString wxSimpleGrid::GetCellMark(int row, int column) const {
+    wxCHECK_MSG(HasCell(row, column), wxString(), "cell outside the grid");
+    return At(row, column).mark;
+}
+
+void wxSimpleGrid::SetMarkFont(const wxFont& font, const wxString& room) {
+    markFont_ = font;
+    markRoom_ = room;
+    for (Cell& cell : cells_)
+        cell.markExtent = wxDefaultSize;
+}
+
 wxString wxSimpleGrid::GetCellText(int row, int column) const {
     wxCHECK_MSG(HasCell(row, column), wxString(), "cell outside the grid");
     return At(row, column).text;
@@ -218,7 +239,6 @@ void wxSimpleGrid::MeasureTracks() {
     // up to the top-level window's theme defaults.
     wxFont controlFont;
     FontExtents* known = nullptr;
-    constexpr size_t MAX_TEXTS_PER_FONT = 1024;
     for (int r = 0; r < rows_; ++r) {
         for (int c = 0; c < columns_; ++c) {
             Cell& cell = At(r, c);
@@ -229,22 +249,26 @@ void wxSimpleGrid::MeasureTracks() {
                 if (!cell.font.IsOk() && !controlFont.IsOk())
                     controlFont = GetFont();
                 const wxFont& font = cell.font.IsOk() ? cell.font : controlFont;
-                if (!known || !known->font.IsSameAs(font))
-                    known = &ExtentsOf(font);
-                auto& extents = *known->extents;
-                auto found = extents.find(cell.text);
-                if (found == extents.end()) {
-                    if (extents.size() >= MAX_TEXTS_PER_FONT)
-                        extents.clear();
-                    // The font goes into the DC: wx 3.2's GTK GetMultiLineTextExtent
-                    // ignores its font argument and measures with the DC's font.
-                    if (!dc.GetFont().IsSameAs(known->font))
-                        dc.SetFont(known->font);
-                    found = extents.emplace(cell.text, dc.GetMultiLineTextExtent(cell.text)).first;
-                }
-                extent = found->second;
+                extent = MeasureText(dc, font, cell.text, known);
                 // Only a cell's own font stays fixed; the control's may change.
                 cell.textExtent = cell.font.IsOk() ? extent : wxDefaultSize;
+            }
+            const bool room = (cell.flags & MARK_ROOM) && !markRoom_.empty();
+            if (!cell.mark.empty() || room) {
+                if (!markFont_.IsOk() && !controlFont.IsOk())
+                    controlFont = GetFont();
+                const wxFont& font = markFont_.IsOk() ? markFont_ : controlFont;
+                wxSize mark(0, 0);
+                if (!cell.mark.empty())
+                    mark = cell.markExtent = MeasureText(dc, font, cell.mark, known);
+                if (room) {
+                    const wxSize kept = MeasureText(dc, font, markRoom_, known);
+                    mark.x = std::max(mark.x, kept.x);
+                    mark.y = std::max(mark.y, kept.y);
+                }
+                // Room for the mark on either side keeps the text centred.
+                extent.x += 2 * mark.x;
+                extent.y = std::max(extent.y, mark.y);
             }
             widths[c] = std::max(widths[c], extent.x + cell.insetLeft + cell.insetRight);
             heights[r] = std::max(heights[r], extent.y + cell.insetTop + cell.insetBottom);
@@ -254,6 +278,24 @@ void wxSimpleGrid::MeasureTracks() {
         std::fill(heights.begin(), heights.end(), *std::max_element(heights.begin(), heights.end()));
     if (gridStyle_ & EQUAL_COLUMNS)
         std::fill(widths.begin(), widths.end(), *std::max_element(widths.begin(), widths.end()));
+}
+
+wxSize wxSimpleGrid::MeasureText(wxDC& dc, const wxFont& font, const wxString& text, FontExtents*& known) {
+    constexpr size_t MAX_TEXTS_PER_FONT = 1024;
+    if (!known || !known->font.IsSameAs(font))
+        known = &ExtentsOf(font);
+    auto& extents = *known->extents;
+    auto found = extents.find(text);
+    if (found == extents.end()) {
+        if (extents.size() >= MAX_TEXTS_PER_FONT)
+            extents.clear();
+        // The font goes into the DC: wx 3.2's GTK GetMultiLineTextExtent
+        // ignores its font argument and measures with the DC's font.
+        if (!dc.GetFont().IsSameAs(known->font))
+            dc.SetFont(known->font);
+        found = extents.emplace(text, dc.GetMultiLineTextExtent(text)).first;
+    }
+    return found->second;
 }
 
 wxSimpleGrid::FontExtents& wxSimpleGrid::ExtentsOf(const wxFont& font) {
@@ -418,6 +460,18 @@ void wxSimpleGrid::DrawCell(wxDC& dc, const Cell& cell) const {
         } else {
             dc.DrawLabel(cell.text, inner, cell.alignment);
         }
+    }
+    if (!cell.mark.empty()) {
+        dc.SetFont(markFont_.IsOk() ? markFont_ : GetFont());
+        dc.SetTextForeground(cell.textColour.IsOk() ? cell.textColour : GetForegroundColour());
+        wxSize extent = cell.markExtent;
+        if (extent == wxDefaultSize)
+            extent = dc.GetTextExtent(cell.mark);
+        const int x = cell.x + cell.width - cell.insetRight - extent.x, y = cell.y + cell.insetTop;
+        if (wxGraphicsContext* gc = dc.GetGraphicsContext())
+            gc->DrawText(cell.mark, x, y);
+        else
+            dc.DrawText(cell.mark, x, y);
     }
     dc.SetPen(wxNullPen);
     dc.SetBrush(wxNullBrush);

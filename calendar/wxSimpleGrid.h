@@ -27,7 +27,8 @@ public:
         LINE_RIGHT = 0x4,
         LINE_BOTTOM = 0x8,
         LINES_ALL = 0xF,
-        TEXT_CELL = 0x10  ///< the cell shows its text
+        TEXT_CELL = 0x10,  ///< the cell shows its text
+        MARK_ROOM = 0x20   ///< the cell keeps room for a corner mark, marked or not
     };
 
     /// Default constructor for two-phase creation (and creation by class name).
@@ -55,6 +56,15 @@ public:
     void SetCellText(int row, int column, const wxString& text);
     /// The cell's text.
     wxString GetCellText(int row, int column) const;
+    /// A small text in the cell's top-right corner (a day's 休 or 班), in the
+    /// mark font and the cell's text colour; empty for none. Layout keeps
+    /// room for it on both sides of the centred text.
+    void SetCellMark(int row, int column, const wxString& mark);
+    wxString GetCellMark(int row, int column) const;
+    /// Font of the corner marks; a null font falls back to the control's font.
+    /// Cells with the MARK_ROOM flag keep room for `room` on both sides of
+    /// their text, so that a mark arriving later does not widen the grid.
+    void SetMarkFont(const wxFont& font, const wxString& room = wxString());
     /// Font of the cell's text; a null font falls back to the control's font.
     void SetCellFont(int row, int column, const wxFont& font);
     /// Text and background colour; an unset colour clears that colour.
@@ -122,9 +132,12 @@ private:
         int alignment = wxALIGN_CENTRE;
         int insetLeft = 3, insetTop = 3, insetRight = 3, insetBottom = 3;
         wxString text;
+        wxString mark;
         /// Extent of the text in the cell's own font as the last layout measured
         /// it; unset (-1) when the text or font changed since.
         wxSize textExtent = wxDefaultSize;
+        /// Extent of the mark in the mark font as the last layout measured it.
+        wxSize markExtent = wxDefaultSize;
     };
 
     void Init();
@@ -144,6 +157,9 @@ private:
         std::shared_ptr<std::unordered_map<wxString, wxSize>> extents;
     };
     FontExtents& ExtentsOf(const wxFont& font);
+    /// The extent of `text` in `font`, measured once per font and text;
+    /// `known` keeps the entry of the font last asked for.
+    wxSize MeasureText(wxDC& dc, const wxFont& font, const wxString& text, FontExtents*& known);
 
     void OnPaint(wxPaintEvent& event);
     void OnEraseBackground(wxEraseEvent& event);
@@ -153,6 +169,8 @@ private:
     long gridStyle_ = 0;
     wxColour highlightColour_;
     wxColour lineColour_;
+    wxFont markFont_;
+    wxString markRoom_;
     std::vector<Cell> cells_;
     // Track sizes of the last LayoutCells, from which the best size follows.
     std::vector<int> columnWidths_;

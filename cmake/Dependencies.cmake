@@ -6,6 +6,8 @@ pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(GLIB2 REQUIRED IMPORTED_TARGET glib-2.0)
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
 pkg_check_modules(X11LIBS REQUIRED IMPORTED_TARGET x11 xext xscrnsaver)
+# iCalendar files of public holidays.
+pkg_check_modules(LIBICAL REQUIRED IMPORTED_TARGET libical)
 # The tray menu as StatusNotifierItem hosts read it.
 pkg_check_modules(DBUSMENU REQUIRED IMPORTED_TARGET dbusmenu-glib-0.4)
 find_package(Threads REQUIRED)

@@ -4,6 +4,7 @@
 #   libexec/tessivar/tessivar                    the program
 #   share/locale/zh_CN/LC_MESSAGES/tessivar.mo   its Chinese catalogue
 #   share/tessivar/tessivar.html                 its help document
+#   share/tessivar/holidays/cn-public-holidays.ics  China's public holidays, 2004 on
 #   share/applications/tessivar.desktop          the menu entry
 #   share/icons/hicolor/NxN/apps/tessivar.png    its icon in the theme's sizes
 #   share/tessivar/install_manifest.txt          what the install put in place, and
@@ -41,19 +42,21 @@ endforeach()
 
 set(locale_folder ${CMAKE_INSTALL_LOCALEDIR}/zh_CN/LC_MESSAGES)
 set(menu_folder ${CMAKE_INSTALL_DATADIR}/applications)
+set(holidays_folder ${TESSIVAR_INSTALL_DATADIR}/holidays)
 
 # First, before anything is copied: which of the folders do not exist yet.
 install(CODE "
   include(\"${CMAKE_SOURCE_DIR}/cmake/InstallSteps.cmake\")
   tessivar_install_begin(\"${TESSIVAR_INSTALL_DATADIR}\" \"${CMAKE_INSTALL_BINDIR}\"
     \"${TESSIVAR_INSTALL_PROGRAMDIR}\" \"${TESSIVAR_INSTALL_DATADIR}\" \"${locale_folder}\"
-    \"${menu_folder}\" \"${icon_folders}\")")
+    \"${menu_folder}\" \"${holidays_folder}\" \"${icon_folders}\")")
 
 install(TARGETS tessivar DESTINATION ${TESSIVAR_INSTALL_PROGRAMDIR})
 install(PROGRAMS ${CMAKE_BINARY_DIR}/tessivar-launcher DESTINATION ${CMAKE_INSTALL_BINDIR}
         RENAME tessivar)
 install(FILES ${CMAKE_BINARY_DIR}/lang/zh_CN/tessivar.mo DESTINATION ${locale_folder})
 install(FILES resources/help/tessivar.html DESTINATION ${TESSIVAR_INSTALL_DATADIR})
+install(FILES resources/holidays/cn-public-holidays.ics DESTINATION ${holidays_folder})
 foreach(icon folder IN ZIP_LISTS icons icon_folders)
   install(FILES ${icon} DESTINATION ${folder} RENAME tessivar.png)
 endforeach()

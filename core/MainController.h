@@ -8,6 +8,7 @@
 #include <wx/string.h>
 
 class CIpInfo;
+class PublicHolidays;
 class wxTopLevelWindow;
 
 class MainController {
@@ -47,6 +48,11 @@ public:
     virtual void SetCalendarEmbedToggle(bool on) = 0;
     /// Whether the "Show calendar" check box is checked.
     virtual bool IsCalendarShown() const = 0;
+    /// Setting SHOW_OTHER_INFO as the calendar shows it now: festivals and
+    /// public holidays are shown.
+    virtual bool ShowOtherInfo() const = 0;
+    /// The public holidays and make-up workdays; null until they are read.
+    virtual const PublicHolidays* Holidays() const = 0;
 
     // Address settings (group IP) as they stand now, and the IP information object.
     /// Setting SHOW_LOCALIP.

@@ -12,18 +12,21 @@ const char kIconThemesFromExecutable[] = TESSIVAR_ICON_THEMES_FROM_EXECUTABLE;
 std::vector<wxString> ShippedFileFolders(const wxString& executablePath, ShippedKind kind) {
     const wxString working = wxGetCwd();
     std::vector<wxString> candidates;
-    if (kind != ShippedKind::IconThemes)
+    // The working folder holds the user's own files, among them a holidays
+    // folder of the same name as the shipped one.
+    if (kind == ShippedKind::Document || kind == ShippedKind::Catalogues)
         candidates.push_back(working);
     if (kind == ShippedKind::Catalogues)
         candidates.push_back(working + wxFILE_SEP_PATH + "lang");
     if (!executablePath.empty()) {
         const wxString beside = wxFileName(executablePath).GetPath();
-        if (kind == ShippedKind::Document)
+        // Documents and data lie where the help document does.
+        if (kind == ShippedKind::Document || kind == ShippedKind::Data)
             candidates.push_back(beside);
         // Relative to the executable, so that an installed tree can move.
-        const char* fromExecutable = kind == ShippedKind::Document     ? kShippedFilesFromExecutable
-                                     : kind == ShippedKind::Catalogues ? kCataloguesFromExecutable
-                                                                       : kIconThemesFromExecutable;
+        const char* fromExecutable = kind == ShippedKind::Catalogues   ? kCataloguesFromExecutable
+                                     : kind == ShippedKind::IconThemes ? kIconThemesFromExecutable
+                                                                       : kShippedFilesFromExecutable;
         wxFileName installed = wxFileName::DirName(beside + wxFILE_SEP_PATH + fromExecutable);
         installed.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
         candidates.push_back(installed.GetPath());

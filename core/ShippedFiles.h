@@ -1,6 +1,6 @@
 // Where the program finds the files it ships (its help document, its
-// translation catalogues, its icon): in its working folder, beside its
-// executable, and in the folders the install puts them in.
+// translation catalogues, its public holidays, its icon): in its working
+// folder, beside its executable, and in the folders the install puts them in.
 #pragma once
 
 #include <wx/string.h>
@@ -25,7 +25,9 @@ extern const char kIconThemesFromExecutable[];
 enum class ShippedKind {
     Document,    ///< the working folder, beside the executable, the install folder
     Catalogues,  ///< the working folder and its "lang", the install's catalogue folder
-    IconThemes   ///< the install's icon theme folder only: the desktop looks nowhere else
+    IconThemes,  ///< the install's icon theme folder only: the desktop looks nowhere else
+    Data,        ///< beside the executable, the install folder; never the working
+                 ///< folder, which holds the user's own files of the same names
 };
 
 /// The folders to look in for a kind of file, in order and each once.

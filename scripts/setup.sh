@@ -13,14 +13,14 @@ set -euo pipefail
 
 build_and_run=(
   build-essential cmake pkg-config gettext zip
-  libwxgtk3.2-dev libwxsqlite3-3.2-dev libsqlite3-dev libgtk-3-dev libxss-dev libdbusmenu-glib-dev
+  libwxgtk3.2-dev libwxsqlite3-3.2-dev libsqlite3-dev libgtk-3-dev libxss-dev libdbusmenu-glib-dev libical-dev
   locales fonts-noto-cjk x11-utils wx3.2-i18n
 )
 virtual_display=(xvfb xauth openbox trayer xdotool imagemagick)
 tests=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xclip x11-apps sqlite3 iproute2 python3 dbus-x11 procps desktop-file-utils
-  dnsmasq-base isc-dhcp-client chrony libfaketime
+  dnsmasq-base isc-dhcp-client chrony libfaketime faketime
 )
 
 packages=("${build_and_run[@]}")

@@ -2,6 +2,8 @@
 
 #include "core/ResourceArchive.h"
 #include "calendar/ChineseLunar.h"
+#include "calendar/Festivals.h"
+#include "calendar/PublicHolidays.h"
 #include "network/CIpInfo.h"
 
 #include <wx/intl.h>
@@ -128,16 +130,26 @@ wxString BalloonTitle(const wxString& displayName) {
 }
 
 wxString BalloonBody(const wxDateTime& now, const BalloonSettings& settings,
-                     BalloonAddressSource* addresses, TimeShown shown) {
+                     BalloonAddressSource* addresses, const PublicHolidays* holidays,
+                     TimeShown shown) {
     wxString body = now.Format(DateLineFormat(LocaleTimeFormats::Current(), shown));
 
-    // The year text follows the Gregorian year, also in January before the
-    // lunar new year.
+    // The year text names the lunar year, which changes at the lunar new year.
     const ChineseLunar lunar(now.GetYear(), now.GetMonth() + 1, now.GetDay(), 1);
     body += _("\nLundar Calendar ") + FromGbk(lunar.GetLunarText(0)) + " " +
             FromGbk(lunar.GetGanZhiYearText());
     const std::string term = lunar.GetSolarTermText();
     if (!term.empty()) body += "\n" + FromGbk(term);
+
+    // Today's festival and the day's mark, as the calendar shows them.
+    if (settings.showOtherInfo) {
+        wxString day;
+        if (const char* festival = Festivals::NameOf(lunar)) day = wxGetTranslation(festival);
+        const PublicHolidays::Mark mark =
+            holidays ? holidays->MarkOf(lunar.solarYear, lunar.solarMonth, lunar.solarDay) : PublicHolidays::Mark::None;
+        if (mark != PublicHolidays::Mark::None) day << (day.empty() ? "" : " ") << PublicHolidays::MarkText(mark);
+        if (!day.empty()) body += "\n" + day;
+    }
 
     if (!addresses) return body;
 

@@ -6,12 +6,15 @@
 #include <wx/string.h>
 
 class CIpInfo;
+class PublicHolidays;
 
 /// The address settings (group IP) as they stand when the balloon is composed.
 struct BalloonSettings {
     bool showLocalIp = true;
     bool showMac = true;
     bool showInternetIp = true;
+    /// Setting SHOW_OTHER_INFO (group CALENDAR): today's festival and 休 or 班.
+    bool showOtherInfo = true;
 };
 
 /// Where the balloon's address lines come from. CIpInfo answers through
@@ -75,10 +78,12 @@ enum class TimeShown {
 wxString DateLineFormat(const LocaleTimeFormats& formats, TimeShown shown);
 
 /// The balloon's body for the local time `now`: date and time with the
-/// weekday (DateLineFormat in the running locale); the lunar date with the
-/// year's cyclic name; the solar term on a term day; then the local
-/// addresses (one adapter a line) and the Internet IP address as `settings`
-/// ask. `addresses` is asked only about what the settings show; null leaves
-/// the address lines out.
+/// weekday (DateLineFormat in the running locale); the lunar date with its
+/// lunar year's cyclic name; the solar term on a term day; today's festival
+/// and its 休 or 班 from `holidays` (when the settings show day information);
+/// then the local addresses (one adapter a line) and the Internet IP address
+/// as `settings` ask. `addresses` is asked only about what the settings show;
+/// null leaves the address lines out, as null `holidays` leaves out 休 and 班.
 wxString BalloonBody(const wxDateTime& now, const BalloonSettings& settings,
-                     BalloonAddressSource* addresses, TimeShown shown = TimeShown::ToTheSecond);
+                     BalloonAddressSource* addresses, const PublicHolidays* holidays = nullptr,
+                     TimeShown shown = TimeShown::ToTheSecond);

@@ -332,6 +332,11 @@ void CTray::OnStatusNotifierShown(bool shown) {
     }
 }
 
+void CTray::RefreshToolTip() {
+    if (statusNotifier_ && statusNotifier_->IsShown())
+        statusNotifier_->RefreshToolTip();
+}
+
 void CTray::OnEmbedWait(wxTimerEvent&) {
     if (statusNotifier_ && statusNotifier_->IsShown())
         return;

@@ -65,6 +65,10 @@ public:
     /// else in the stand-in window.
     void UpdateTrayIcon(int day);
 
+    /// Composes the panel's tooltip (the balloon's text) again, as when the
+    /// public holidays arrived; nothing for an icon without one.
+    void RefreshToolTip();
+
     /// The tray menu, built on first use and kept until the tray goes.
     wxMenu* CreatePopupMenu() override;
 

@@ -105,6 +105,7 @@ BalloonTexts TaskBarBaloon::CurrentTexts(TimeShown shown) const {
     settings.showLocalIp = controller_->ShowLocalIp();
     settings.showMac = controller_->ShowMac();
     settings.showInternetIp = controller_->ShowInternetIp();
+    settings.showOtherInfo = controller_->ShowOtherInfo();
     if (CIpInfo* info = controller_->IpInfo()) {
         CIpInfoBalloonSource addresses(*info);
         return ComposeTexts(settings, &addresses, shown);
@@ -115,7 +116,8 @@ BalloonTexts TaskBarBaloon::CurrentTexts(TimeShown shown) const {
 BalloonTexts TaskBarBaloon::ComposeTexts(const BalloonSettings& settings,
                                          BalloonAddressSource* addresses, TimeShown shown) const {
     return {BalloonTitle(wxTheApp->GetAppDisplayName()),
-            BalloonBody(clock_.Now(), settings, addresses, shown)};
+            BalloonBody(clock_.Now(), settings, addresses, controller_ ? controller_->Holidays() : nullptr,
+                        shown)};
 }
 
 void TaskBarBaloon::SetBalloonTitle(const wxString& title) {

@@ -1,5 +1,6 @@
 // One date conversion with the texts that the calendar and the balloon show.
 #include "calendar/ChineseLunar.h"
+#include "calendar/Festivals.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,6 +33,21 @@ void BM_ConvertWithCellText(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ConvertWithCellText);
+
+// The same with "Show info": the festival first, then the term or the cell text.
+void BM_ConvertWithDayInformation(benchmark::State& state) {
+    ChineseLunar lunar;
+    DayCursor cursor;
+    for (auto _ : state) {
+        lunar.SetSolarDate(2024, cursor.month, cursor.day, 1);
+        const char* festival = Festivals::NameOf(lunar);
+        std::string text = festival ? festival : lunar.GetSolarTermText();
+        if (text.empty()) text = lunar.GetLunarText(1);
+        benchmark::DoNotOptimize(text);
+        cursor.Next();
+    }
+}
+BENCHMARK(BM_ConvertWithDayInformation);
 
 // What the balloon asks for: month and day, the stem-branch year, the term.
 void BM_ConvertWithBalloonTexts(benchmark::State& state) {

@@ -4,6 +4,7 @@
 // background tick, driven through the events the controls send.
 #include "app/DeskvioDialog.h"
 #include "calendar/CalendarView.h"
+#include "calendar/PublicHolidays.h"
 #include "calendar/wxRichCalendar.h"
 #include "calendar/wxSimpleGrid.h"
 #include "core/ResourceArchive.h"
@@ -41,6 +42,8 @@
 #include <wx/app.h>
 #include <wx/arrstr.h>
 #include <wx/weakref.h>
+
+#include <sys/stat.h>
 
 #include <array>
 #include <cstdlib>
@@ -598,6 +601,39 @@ TEST_F(DialogTest, a_refused_embedding_tells_the_user_and_leaves_toggle_and_cale
     EXPECT_FALSE(Find<wxToggleButton>("ID_TOGGLEBUTTON_CALENDAREMBED")->GetValue());
     EXPECT_FALSE(Calendar()->IsEmbedded());
     EXPECT_FALSE(IsPinnedToDesktop(Calendar()));
+}
+
+// The data folder's holidays reach the calendar and the balloon after the
+// start, and "Show info" stands under the Large and Small styles: unchecked
+// and applied, the marks go and the balloon leaves the day out.
+TEST_F(DialogTest, holidays_arrive_and_show_info_stands_under_each_style) {
+    // The clock's 17 May 2024 a day off, in the user's own file.
+    ASSERT_EQ(mkdir("holidays", 0755), 0);
+    ASSERT_TRUE(WriteFileBytes("holidays/mine.ics",
+                               "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//EN\r\nBEGIN:VEVENT\r\n"
+                               "UID:1@t\r\nDTSTAMP:20240101T000000Z\r\nDTSTART;VALUE=DATE:20240517\r\n"
+                               "SUMMARY:(休)\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"));
+    for (const int style : {wxRichCalendar::STYLE_LARGE, wxRichCalendar::STYLE_SMALL}) {
+        SCOPED_TRACE(style);
+        ASSERT_TRUE(WriteFileBytes("tessivar.ini", "[CALENDAR]\nSTYLE=" + std::to_string(style) + "\n"));
+        StartAndOpen();
+        wxSimpleGrid& grid = *Month().GetGrid();
+        // 17 May 2024, a Friday: week 2, column 4 (Monday first, as both styles are).
+        const int row = 1 + 3 * 2, column = 4;
+        ASSERT_EQ(grid.GetCellText(row, column), "17");
+        ASSERT_TRUE(WaitFor([&] { return dialog_->Holidays() != nullptr; }));
+        EXPECT_TRUE(dialog_->ShowOtherInfo());
+        EXPECT_EQ(grid.GetCellMark(row, column), PublicHolidays::MarkText(PublicHolidays::Mark::DayOff));
+
+        Tick("ID_CHECKBOX_INFO", false);
+        Click("ID_BUTTON_APPLY");
+        EXPECT_FALSE(Month().GetFlag(wxRichCalendar::SHOW_OTHER_INFO));
+        EXPECT_FALSE(dialog_->ShowOtherInfo());
+        EXPECT_EQ(grid.GetCellMark(row, column), wxString());
+        EXPECT_TRUE(IniHas("SHOW_OTHER_INFO=0"));
+        delete dialog_;
+        dialog_ = nullptr;
+    }
 }
 
 // Every other calendar control waits: nothing reaches the calendar until

@@ -479,6 +479,7 @@ TEST_F(CalendarViewTest, StylesResizeTheWindowToTheMonthKeepingItsCorner) {
 // columns; the window follows both ways.
 TEST_F(CalendarViewTest, ShowMonthResizesTheWindowToTheMonthsWidth) {
     Calendar()->showLundar = true;
+    Calendar()->showOtherInfo = false;  // no festival names among the lunar ones
     Calendar()->showSurroundingWeek = false;
     Calendar()->weekFullName = false;
     Calendar()->weekFont = wxFont(wxFontInfo(8));
@@ -672,3 +673,23 @@ TEST_F(CalendarViewTest, BecomingActiveRepaintsTheMonth) {
 }
 
 }  // namespace
+
+// What waits for the calendar's first paint (the public holidays) runs once
+// after it, and at the latest after its time when nothing is painted.
+TEST_F(CalendarViewTest, CallsAfterTheFirstPaintOrAtTheLatest) {
+    int afterPaint = 0;
+    view->Hide();
+    view->CallAfterFirstPaint([&] { ++afterPaint; }, 60000);
+    PumpEvents();
+    EXPECT_EQ(afterPaint, 0) << "nothing painted yet";
+    view->Show();
+    EXPECT_TRUE(WaitFor([&] { return afterPaint == 1; }));
+    view->Refresh();
+    PumpEvents();
+    EXPECT_EQ(afterPaint, 1) << "once only";
+
+    int atTheLatest = 0;
+    view->Hide();
+    view->CallAfterFirstPaint([&] { ++atTheLatest; }, 100);
+    EXPECT_TRUE(WaitFor([&] { return atTheLatest == 1; }));
+}

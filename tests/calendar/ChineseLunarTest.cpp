@@ -157,9 +157,11 @@ TEST(ChineseLunar, LunarYearLengths) {
     EXPECT_EQ(ChineseLunar::GetLunarYearDays(2101), 0);
 }
 
+// The days on which the sun reaches each term in Beijing time; where the
+// fixed-minute formula used before differs, its day is named.
 TEST(ChineseLunar, SolarTermDaysOf2000And2024) {
     const int days2024[24] = {6, 20, 4, 19, 5, 20, 4, 19, 5, 20, 5, 21,
-                              6, 22, 7, 23, 7, 22, 8, 23, 7, 22, 6, 21};
+                              6, 22, 7, 22 /* not 23 */, 7, 22, 8, 23, 7, 22, 6, 21};
     const int days2000[24] = {6, 21, 4, 19, 5, 20, 4, 20, 5, 21, 5, 21,
                               7, 22, 7, 23, 7, 23, 8, 23, 7, 22, 7, 21};
     for (int term = 0; term < 24; ++term) {
@@ -167,9 +169,10 @@ TEST(ChineseLunar, SolarTermDaysOf2000And2024) {
         EXPECT_EQ(ChineseLunar::GetSolarTermDay(2024, term), days2024[term]);
         EXPECT_EQ(ChineseLunar::GetSolarTermDay(2000, term), days2000[term]);
         EXPECT_EQ(ChineseLunar::GetSolarTermDay(1899, term), 0);
+        EXPECT_EQ(ChineseLunar::GetSolarTermDay(2101, term), 0);
     }
-    // The approximation the calendar shows, a day off the astronomical 24th.
-    EXPECT_EQ(ChineseLunar::GetSolarTermDay(2023, 19), 23);
+    // 2023 霜降 falls at 00:20 on the 24th (the formula said the 23rd).
+    EXPECT_EQ(ChineseLunar::GetSolarTermDay(2023, 19), 24);
     EXPECT_EQ(ChineseLunar::GetSolarTermDay(2024, 24), 0);
     EXPECT_EQ(ChineseLunar::GetSolarTermDay(2024, -1), 0);
 }
@@ -181,7 +184,11 @@ TEST(ChineseLunar, SolarTermTexts) {
     } cases[] = {
         {2024, 2, 4, "立春"},  {2024, 2, 19, "雨水"}, {2024, 2, 5, ""},
         {2024, 12, 6, "大雪"}, {2024, 12, 21, "冬至"}, {2024, 1, 6, "小寒"},
-        {2023, 10, 23, "霜降"}, {2023, 10, 24, ""},    {2000, 7, 7, "小暑"},
+        {2023, 10, 24, "霜降"}, {2023, 10, 23, ""},    {2000, 7, 7, "小暑"},
+        // On the wrong day before: 芒种 2026 at 23:48 on the 5th, 夏至 2023
+        // at 22:58 on the 21st, 冬至 2017 at 00:28 on the 22nd.
+        {2026, 6, 5, "芒种"},  {2026, 6, 6, ""},      {2023, 6, 21, "夏至"},
+        {2023, 6, 22, ""},     {2017, 12, 22, "冬至"}, {2017, 12, 21, ""},
         {1899, 12, 22, ""},     {1899, 1, 0, ""},      {2024, 13, 6, ""},
     };
     ChineseLunar lunar;
@@ -192,24 +199,33 @@ TEST(ChineseLunar, SolarTermTexts) {
     }
 }
 
-TEST(ChineseLunar, StemBranchYearOfTheSolarYear) {
+// The stem-branch year is the lunar year's: until the lunar new year the
+// year before, converted or not.
+TEST(ChineseLunar, StemBranchYearFollowsTheLunarYear) {
     const struct {
         int year, month, day;
         const char* text;
     } cases[] = {
         {2024, 6, 1, "甲辰年 【龙年】"},
-        {2025, 1, 15, "乙巳年 【蛇年】"},  // before the lunar new year
+        {2025, 1, 15, "甲辰年 【龙年】"},  // before the lunar new year of 29 January
+        {2025, 1, 29, "乙巳年 【蛇年】"},
         {2025, 12, 31, "乙巳年 【蛇年】"},
+        {2026, 2, 16, "乙巳年 【蛇年】"},  // 除夕, 腊月廿九
+        {2026, 2, 17, "丙午年 【马年】"},  // 春节
         {1984, 3, 1, "甲子年 【鼠年】"},
-        {1900, 1, 1, "庚子年 【鼠年】"},
+        {1900, 1, 1, "己亥年 【猪年】"},  // before the table's first day, lunar 1899
+        {1900, 1, 31, "庚子年 【鼠年】"},
         {2043, 5, 5, "癸亥年 【猪年】"},
+        {2101, 1, 1, "辛酉年 【鸡年】"},  // past the table: the solar year
         {0, 1, 1, "NANA年 【NA年】"},
     };
     ChineseLunar lunar;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.year);
-        lunar.SetSolarDate(c.year, c.month, c.day, 0);
-        EXPECT_EQ(lunar.GetGanZhiYearText(), Gbk(c.text)) << c.text;
+        SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day);
+        for (int method : {0, 1}) {
+            lunar.SetSolarDate(c.year, c.month, c.day, method);
+            EXPECT_EQ(lunar.GetGanZhiYearText(), Gbk(c.text)) << c.text << ", method " << method;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // styles, copy text, hover, double click and mouse forwarding.
 #include "calendar/wxRichCalendar.h"
 
+#include "calendar/PublicHolidays.h"
 #include "calendar/wxSimpleGrid.h"
 #include "calendar/wxStatic.h"
 
@@ -46,8 +47,9 @@ protected:
     void TearDown() override { frame_->Destroy(); }
 
     // The settings dialog's way: write the settings, then apply Custom.
-    void ApplyCustom(bool sundayFirst, bool surroundings, bool title = true) {
+    void ApplyCustom(bool sundayFirst, bool surroundings, bool title = true, bool info = false) {
         calendar_->SetFlag(wxRichCalendar::SUNDAY_FIRST, sundayFirst);
+        calendar_->SetFlag(wxRichCalendar::SHOW_OTHER_INFO, info);
         calendar_->SetFlag(wxRichCalendar::SHOW_SURROUNDING_WEEK, surroundings);
         calendar_->SetFlag(wxRichCalendar::SHOW_TITLE, title);
         calendar_->SetFlag(wxRichCalendar::SHOW_LUNDAR, true);
@@ -288,7 +290,8 @@ TEST_F(RichCalendarTest, solar_terms_and_new_lunar_months_replace_the_lunar_day)
     ApplyCustom(true, false);
     const LunarCase cases[] = {
         {2024, 2, 4, "立春"},   {2024, 2, 10, "正月"}, {2024, 2, 9, "三十"}, {2024, 2, 11, "初二"},
-        {2023, 3, 22, "闰二月"}, {2023, 3, 23, "初二"}, {2024, 12, 21, "冬至"}, {2023, 10, 23, "霜降"},
+        {2023, 3, 22, "闰二月"}, {2023, 3, 23, "初二"}, {2024, 12, 21, "冬至"}, {2023, 10, 24, "霜降"},
+        {2023, 10, 23, "初九"},  {2026, 6, 5, "芒种"},
         {1900, 1, 30, " "},     {1900, 1, 31, "正月"}, {2100, 12, 31, "腊月"},
     };
     for (const LunarCase& c : cases) {
@@ -302,6 +305,75 @@ TEST_F(RichCalendarTest, solar_terms_and_new_lunar_months_replace_the_lunar_day)
     calendar_->SetStyle(wxRichCalendar::STYLE_CUSTOM);
     calendar_->ShowMonth(2100, 12, 1);
     EXPECT_EQ(grid_->GetCellText(DayRow(5) + 1, 6), " ");
+}
+
+// "Show info": festivals before solar terms on the lunar line, and the
+// public holidays (休, Sunday colour) and make-up workdays (班, working-day
+// colour, also on a Saturday) of February 2026. Without a catalogue the
+// festival names are their English source texts.
+TEST_F(RichCalendarTest, show_info_adds_festivals_holidays_and_make_up_workdays) {
+    auto holidays = std::make_shared<PublicHolidays>();
+    ASSERT_TRUE(holidays->AddFile(TESSIVAR_SHIPPED_HOLIDAYS));
+    ApplyCustom(true, false, true, true);
+    calendar_->ShowMonth(2026, 2, 1);
+    // Arriving after the month was shown, the holidays show at once.
+    calendar_->SetHolidays(holidays);
+    const wxColour sunday = calendar_->sundayColour, saturday = calendar_->saturdayColour,
+                   normal = calendar_->normalColour;
+    for (int day = 1; day <= 28; ++day) {
+        SCOPED_TRACE(day);
+        const auto [week, column] = CellOfDay(day);
+        const bool off = day >= 15 && day <= 23;
+        const bool work = day == 14 || day == 28;  // both Saturdays
+        EXPECT_EQ(grid_->GetCellMark(DayRow(week), column), off ? U("Off") : work ? U("Work") : wxString());
+        const wxColour expected = off || column == 0 ? sunday : work ? normal : column == 6 ? saturday : normal;
+        EXPECT_EQ(grid_->GetCellTextColour(DayRow(week), column), expected);
+    }
+    const LunarCase lines[] = {
+        {2026, 2, 16, "Chinese New Year's Eve"}, {2026, 2, 17, "Spring Festival"},
+        {2026, 2, 14, "Valentine's Day"},        {2026, 2, 4, "立春"},
+        {2026, 2, 18, "雨水"},                   {2020, 10, 1, "Mid-Autumn Festival"},  // also 国庆节
+        {2026, 5, 10, "Mother's Day"},           {2026, 4, 5, "清明"},
+        {2026, 2, 19, "初三"},
+    };
+    for (const LunarCase& c : lines) {
+        calendar_->ShowMonth(c.year, c.month, 1);
+        const auto [week, column] = CellOfDay(c.day);
+        EXPECT_EQ(grid_->GetCellText(DayRow(week) + 1, column), U(c.text))
+            << c.year << "-" << c.month << "-" << c.day;
+    }
+
+    // The mark is drawn in the corner of the number cell, in its colour.
+    calendar_->ShowMonth(2026, 2, 1);
+    ShowOnScreen();
+    const auto [week16, column16] = CellOfDay(16);
+    const wxRect cell = grid_->GetCellRect(DayRow(week16), column16);
+    const wxRect corner(cell.x + cell.width * 3 / 4, cell.y, cell.width / 4, cell.height / 2);
+    EXPECT_GT(probe::Count(probe::Rendered(*grid_), corner, sunday, 60), 0);
+
+    // Off, everything is as without it.
+    calendar_->SetFlag(wxRichCalendar::SHOW_OTHER_INFO, false);
+    calendar_->SetStyle(wxRichCalendar::STYLE_CUSTOM);
+    EXPECT_EQ(probe::Count(probe::Rendered(*grid_), corner, sunday, 60), 0);
+    EXPECT_EQ(grid_->GetCellMark(DayRow(week16), column16), wxString());
+    EXPECT_EQ(grid_->GetCellTextColour(DayRow(week16), column16), normal);
+    EXPECT_EQ(grid_->GetCellText(DayRow(week16) + 1, column16), U("廿九"));
+    const auto [week17, column17] = CellOfDay(17);
+    EXPECT_EQ(grid_->GetCellText(DayRow(week17) + 1, column17), U("正月"));
+    const auto [week14, column14] = CellOfDay(14);
+    EXPECT_EQ(grid_->GetCellTextColour(DayRow(week14), column14), saturday);
+}
+
+// The presets keep the user's "Show info", on or off.
+TEST_F(RichCalendarTest, presets_leave_show_info_as_it_is) {
+    for (const bool info : {false, true}) {
+        for (const int style : {wxRichCalendar::STYLE_LARGE, wxRichCalendar::STYLE_SMALL}) {
+            SCOPED_TRACE(testing::Message() << "info " << info << ", style " << style);
+            ApplyCustom(false, false, true, info);
+            calendar_->SetStyle(style);
+            EXPECT_EQ(calendar_->GetFlag(wxRichCalendar::SHOW_OTHER_INFO), info);
+        }
+    }
 }
 
 TEST_F(RichCalendarTest, a_repeated_style_does_nothing_except_custom) {
@@ -391,12 +463,20 @@ protected:
         ApplyCustom(true, false);
         calendar_->ShowMonth(2015, 2, 1);
         ShowOnScreen();
-        for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_MOTION})
-            calendar_->Bind(type, [this](wxMouseEvent& e) { received_[e.GetEventType()].push_back(e.GetEventObject()); });
+        for (const auto& type : kRecorded)
+            calendar_->Bind(type, &RichCalendarMouseTest::Record, this);
         sim_.MouseMove(1, 1);
         testsupport::PumpEvents();
         received_.clear();
     }
+    void TearDown() override {
+        // The frame goes at the next idle time, after this fixture: events
+        // still coming must not reach it.
+        for (const auto& type : kRecorded)
+            calendar_->Unbind(type, &RichCalendarMouseTest::Record, this);
+        RichCalendarTest::TearDown();
+    }
+    void Record(wxMouseEvent& e) { received_[e.GetEventType()].push_back(e.GetEventObject()); }
 
     bool Received(wxEventType type, wxObject* from) const {
         const auto it = received_.find(type);
@@ -407,6 +487,7 @@ protected:
         return it == received_.end() ? 0 : std::count(it->second.begin(), it->second.end(), from);
     }
 
+    const std::vector<wxEventTypeTag<wxMouseEvent>> kRecorded{wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_MOTION};
     wxUIActionSimulator sim_;
     std::map<wxEventType, std::vector<wxObject*>> received_;
 };

@@ -30,7 +30,7 @@ wxString ProgramFolderIn(const wxString& prefix) {
 
 TEST(ShippedFiles, EachKindInItsPlacesFirstFoundFirst) {
     const ShippedKind document = ShippedKind::Document, catalogues = ShippedKind::Catalogues,
-                      icons = ShippedKind::IconThemes;
+                      icons = ShippedKind::IconThemes, data = ShippedKind::Data;
     const struct {
         const char* name;
         ShippedKind kind;
@@ -56,6 +56,11 @@ TEST(ShippedFiles, EachKindInItsPlacesFirstFoundFirst) {
         {"an installed icon", icons, "hicolor/48x48/apps/tessivar.png", Installed, Installed},
         {"an icon outside the install is not looked for", icons, "hicolor/48x48/apps/tessivar.png",
          Working | Beside, 0},
+        // The working folder's holidays are the user's own, never the shipped ones.
+        {"data beside the program", data, "holidays/cn-public-holidays.ics", Working | Beside | Installed,
+         Beside},
+        {"installed data", data, "holidays/cn-public-holidays.ics", Working | Installed, Installed},
+        {"data only in the working folder", data, "holidays/cn-public-holidays.ics", Working, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -63,9 +68,9 @@ TEST(ShippedFiles, EachKindInItsPlacesFirstFoundFirst) {
         TempDir prefix;
         const wxString programFolder = ProgramFolderIn(prefix.Path());
         const wxString executable = programFolder + "/tessivar";
-        const char* fromExecutable = c.kind == document     ? kShippedFilesFromExecutable
-                                     : c.kind == catalogues ? kCataloguesFromExecutable
-                                                            : kIconThemesFromExecutable;
+        const char* fromExecutable = c.kind == catalogues ? kCataloguesFromExecutable
+                                     : c.kind == icons    ? kIconThemesFromExecutable
+                                                          : kShippedFilesFromExecutable;
         wxFileName installed = wxFileName::DirName(programFolder + "/" + fromExecutable);
         installed.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
         ASSERT_TRUE(installed.GetPath().StartsWith(prefix.Path() + "/")) << installed.GetPath();

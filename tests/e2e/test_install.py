@@ -25,7 +25,8 @@ INSTALL = os.path.join(TOP, "scripts", "install.sh")
 PROGRAM = "libexec/tessivar/tessivar"
 ENTRY = "share/applications/tessivar.desktop"
 DOCUMENT = "share/tessivar/tessivar.html"
-OURS = (["bin/tessivar", PROGRAM, "share/locale/zh_CN/LC_MESSAGES/tessivar.mo", DOCUMENT, ENTRY,
+HOLIDAYS = "share/tessivar/holidays/cn-public-holidays.ics"
+OURS = (["bin/tessivar", PROGRAM, "share/locale/zh_CN/LC_MESSAGES/tessivar.mo", DOCUMENT, HOLIDAYS, ENTRY,
          "share/tessivar/install_manifest.txt", "share/tessivar/install_folders.txt"]
         + [f"share/icons/hicolor/{n}x{n}/apps/tessivar.png" for n in THEME_SIZES])
 # Someone else's, in the prefix before the install.

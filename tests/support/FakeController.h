@@ -45,6 +45,8 @@ public:
     int CalendarOpacity() const override { return calendarOpacity; }
     void SetCalendarEmbedToggle(bool on) override { embedToggles.push_back(on); }
     bool IsCalendarShown() const override { return calendarShown; }
+    bool ShowOtherInfo() const override { return showOtherInfo; }
+    const PublicHolidays* Holidays() const override { return holidays; }
     bool ShowLocalIp() const override { return showLocalIp; }
     bool ShowInternetIp() const override { return showInternetIp; }
     bool ShowMac() const override { return showMac; }
@@ -70,6 +72,8 @@ public:
     int noteOpacity = 230;
     int calendarOpacity = 255;
     bool calendarShown = true;
+    bool showOtherInfo = true;
+    const PublicHolidays* holidays = nullptr;
     bool showLocalIp = true;
     bool showInternetIp = true;
     bool showMac = true;

@@ -2,6 +2,7 @@
 // as told and counts what it is asked.
 #include "tray/BalloonText.h"
 
+#include "calendar/PublicHolidays.h"
 #include "tests/calendar/ChineseLocale.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +75,7 @@ TEST(BalloonTextTest, FirstLineNamesTheWeekdayOnceAndTheSecondsOnlyWhereAsked) {
         {TimeShown::ToTheMinute, "2026年12月15日 星期二 12时42分"},
     };
     for (const auto& c : cases) {
-        const std::vector<wxString> lines = Lines(BalloonBody(now, off, nullptr, c.shown));
+        const std::vector<wxString> lines = Lines(BalloonBody(now, off, nullptr, nullptr, c.shown));
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(std::string(lines[0].utf8_str()), c.line);
     }
@@ -116,21 +117,35 @@ struct DateCase {
     const char* name;
     wxDateTime date;
     std::vector<std::string> following;  // lines after the first, UTF-8
+    bool showOtherInfo = true;
 };
+
+// The schedule the program ships, read once.
+const PublicHolidays& ShippedHolidays() {
+    static const PublicHolidays holidays = [] {
+        PublicHolidays h;
+        EXPECT_TRUE(h.AddFile(TESSIVAR_SHIPPED_HOLIDAYS));
+        return h;
+    }();
+    return holidays;
+}
 
 void PrintTo(const DateCase& c, std::ostream* os) { *os << c.name; }
 
 class BalloonDateLinesTest : public testing::TestWithParam<DateCase> {};
 
-// With every address setting off, the body is the date line, the lunar line
-// and, on a solar-term day, the term; the address source is never asked.
-TEST_P(BalloonDateLinesTest, LunarDateAndSolarTerm) {
+// With every address setting off, the body is the date line, the lunar line,
+// on a solar-term day the term, and with "Show info" the festival and the
+// day's 休 or 班 (the festival names without a catalogue in English); the
+// address source is never asked.
+TEST_P(BalloonDateLinesTest, LunarDateSolarTermAndDayInformation) {
     const DateCase& c = GetParam();
     BalloonSettings off;
     off.showLocalIp = off.showMac = off.showInternetIp = false;
+    off.showOtherInfo = c.showOtherInfo;
     FakeAddressSource source;
 
-    const std::vector<wxString> lines = Lines(BalloonBody(c.date, off, &source));
+    const std::vector<wxString> lines = Lines(BalloonBody(c.date, off, &source, &ShippedHolidays()));
 
     ASSERT_EQ(lines.size(), c.following.size() + 1);
     for (size_t i = 0; i < c.following.size(); ++i)
@@ -143,11 +158,20 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         DateCase{"OrdinaryDay", At(2024, 6, 20), {"Lundar Calendar 五月十五 甲辰年 【龙年】"}},
         DateCase{"SolarTermDay", At(2024, 6, 21), {"Lundar Calendar 五月十六 甲辰年 【龙年】", "夏至"}},
-        DateCase{"LunarNewYear", At(2024, 2, 10), {"Lundar Calendar 正月初一 甲辰年 【龙年】"}},
+        DateCase{"LunarNewYear", At(2024, 2, 10), {"Lundar Calendar 正月初一 甲辰年 【龙年】", "Spring Festival Off"}},
         DateCase{"LeapMonth", At(2023, 4, 1), {"Lundar Calendar 闰二月十一 癸卯年 【兔年】"}},
-        // Before the lunar new year the year text still follows the Gregorian year.
+        // Until the lunar new year the year is the lunar year before.
         DateCase{"JanuaryBeforeLunarNewYear", At(2024, 1, 20),
-                 {"Lundar Calendar 腊月初十 甲辰年 【龙年】", "大寒"}}),
+                 {"Lundar Calendar 腊月初十 癸卯年 【兔年】", "大寒"}},
+        DateCase{"NewYearsEveOf2026", At(2026, 2, 16),
+                 {"Lundar Calendar 腊月廿九 乙巳年 【蛇年】", "Chinese New Year's Eve Off"}},
+        DateCase{"SpringFestivalOf2026", At(2026, 2, 17),
+                 {"Lundar Calendar 正月初一 丙午年 【马年】", "Spring Festival Off"}},
+        DateCase{"DayOffWithoutFestival", At(2026, 2, 20), {"Lundar Calendar 正月初四 丙午年 【马年】", "Off"}},
+        DateCase{"FestivalOnAMakeUpWorkday", At(2026, 2, 14),
+                 {"Lundar Calendar 腊月廿七 乙巳年 【蛇年】", "Valentine's Day Work"}},
+        DateCase{"FestivalWithoutMark", At(2024, 12, 25), {"Lundar Calendar 十一月廿五 甲辰年 【龙年】", "Christmas Day"}},
+        DateCase{"WithoutShowInfo", At(2026, 2, 16), {"Lundar Calendar 腊月廿九 乙巳年 【蛇年】"}, false}),
     [](const testing::TestParamInfo<DateCase>& info) { return info.param.name; });
 
 struct AddressCase {

@@ -237,7 +237,7 @@ TEST_F(StatusNotifierTest, ItemRegistersAndAPanelReadsItsPropertiesAndIcon) {
               std::string(BalloonTitle(wxTheApp->GetAppDisplayName()).utf8_str()));
     const std::vector<std::string> text = Lines(Field(props, "tooltip-text"));
     const std::vector<std::string> balloon = Lines(
-        Escaped(BalloonBody(clock_.Now(), BalloonSettings{}, nullptr, TimeShown::ToTheMinute)));
+        Escaped(BalloonBody(clock_.Now(), BalloonSettings{}, nullptr, nullptr, TimeShown::ToTheMinute)));
     ASSERT_GE(text.size(), 2u);
     EXPECT_EQ(text[0], balloon[0]);
     EXPECT_EQ(text[1], balloon[1]);
@@ -498,7 +498,7 @@ TEST_F(StatusNotifierTest, TooltipAndIconNewsOnlyWhenChangedAndNotOverAnOpenMenu
         EXPECT_EQ(panel_->Count({"signal", "NewIcon"}) - icons, step.icons);
     }
     const std::vector<std::string> text = Lines(Field(panel_->Ask("props", "props-end"), "tooltip-text"));
-    EXPECT_EQ(text[0], Lines(Escaped(BalloonBody(clock_.Now(), BalloonSettings{}, nullptr,
+    EXPECT_EQ(text[0], Lines(Escaped(BalloonBody(clock_.Now(), BalloonSettings{}, nullptr, nullptr,
                                                  TimeShown::ToTheMinute)))[0]);
 }
 
