@@ -307,7 +307,8 @@ void lumatrelwDialog::OnNewProfile() {
     if (ask.ShowModal() != wxID_OK) return;
     const wxString name = ask.GetValue();
     if (!IpProfileFile::IsUsableName(name)) {
-        wxMessageBox(_("A profile name can't contain \"/\", and can't be \".\" or \"..\"."),
+        wxMessageBox(_("A profile name can't contain \"/\", \"[\", \"]\" or control characters such as a line "
+                       "break, and can't be \".\" or \"..\"."),
                      _("Message"), wxOK | wxCENTRE, this);
         return;
     }

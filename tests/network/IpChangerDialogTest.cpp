@@ -252,6 +252,8 @@ TEST_F(IpChanger, new_profile_takes_the_shown_values_at_the_next_save) {
         {"default", wxID_OK, {"DEFAULT", "Office"}, "DEFAULT", 0},  // the one there already
         {"Lab", wxID_CANCEL, {"DEFAULT", "Office"}, "DEFAULT", 0},
         {"a/b", wxID_OK, {"DEFAULT", "Office"}, "DEFAULT", 1},      // would be a nested group
+        {"Home\nOffice", wxID_OK, {"DEFAULT", "Office"}, "DEFAULT", 1},  // a pasted line break
+        {"[Lab]", wxID_OK, {"DEFAULT", "Office"}, "DEFAULT", 1},
         {"", wxID_OK, {"DEFAULT", "Office", ""}, "", 0},
     };
     for (const auto& c : cases) {
