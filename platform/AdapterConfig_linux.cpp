@@ -80,6 +80,18 @@ wxString NoDhcpClient() {
     return _("No DHCP client (dhclient or dhcpcd) is installed");
 }
 
+// An adapter name that a tool would take for one of its options. Interface
+// names may begin with "-"; a tool that knows "--" is given one after its
+// options, and one that does not (dhclient, nmcli) is never given the name.
+bool LooksLikeOption(const wxString& adapter) {
+    return adapter.StartsWith("-");
+}
+
+StepResult OptionLikeName(const wxString& tool, const wxString& adapter) {
+    return StepResult::Failed(wxString::Format(
+        _("%s would take the adapter name \"%s\" for an option, as it begins with \"-\""), tool, adapter));
+}
+
 // "0.0.0.0" and an empty text both mean "none".
 bool IsUnset(const wxString& address) {
     return address.empty() || address == "0.0.0.0";
@@ -212,6 +224,8 @@ private:
     // release) on `adapter`, with `script` run on lease changes.
     std::vector<wxString> DhclientArgs(const wxString& mode, const wxString& adapter,
                                        const wxString& script, const wxString& config) const;
+    StepResult RunDhclient(const wxString& mode, const wxString& adapter, const wxString& script,
+                           const wxString& config) const;
     // dhclient's configuration with the fixed DNS servers in place of those
     // from DHCP; false, with `why`, when it could not be written.
     bool WriteDhclientConfig(const wxString& adapter, const std::vector<wxString>& servers,
@@ -262,7 +276,12 @@ bool LinuxAdapterConfigurator::ManagedByNetworkManager(const wxString& adapter) 
     if (known != managed_.end()) return known->second;
     bool managed = false;
     const wxString nmcli = Find("nmcli");
-    if (!nmcli.empty()) {
+    if (!nmcli.empty() && LooksLikeOption(adapter)) {
+        // nmcli cannot be asked about it, and neither ip nor a DHCP client
+        // may touch a device that NetworkManager may manage: its steps
+        // refuse the name.
+        managed = true;
+    } else if (!nmcli.empty()) {
         // "100 (connected)"; state 10 is "unmanaged". Not running, or no
         // such device: the tool fails.
         const ToolRun run = RunTool(nmcli, {"-g", "GENERAL.STATE", "device", "show", adapter});
@@ -311,6 +330,7 @@ bool LinuxAdapterConfigurator::ActiveConnection(const wxString& adapter, wxStrin
 StepResult LinuxAdapterConfigurator::CommitToNetworkManager(const wxString& adapter) {
     std::vector<wxString> properties;
     properties.swap(pendingProperties_);
+    if (LooksLikeOption(adapter)) return OptionLikeName("nmcli", adapter);
     wxString uuid;
     wxString why;
     if (!ActiveConnection(adapter, uuid, why)) return StepResult::Failed(why);
@@ -348,6 +368,14 @@ std::vector<wxString> LinuxAdapterConfigurator::DhclientArgs(const wxString& mod
     return args;
 }
 
+StepResult LinuxAdapterConfigurator::RunDhclient(const wxString& mode, const wxString& adapter,
+                                                 const wxString& script, const wxString& config) const {
+    // dhclient knows no "--": it would take such a name for an option, and
+    // "-d" alone keeps it in the foreground on every adapter.
+    if (LooksLikeOption(adapter)) return OptionLikeName("dhclient", adapter);
+    return Run("dhclient", DhclientArgs(mode, adapter, script, config));
+}
+
 bool LinuxAdapterConfigurator::WriteDhclientConfig(const wxString& adapter,
                                                    const std::vector<wxString>& servers,
                                                    wxString& path, wxString& why) const {
@@ -375,29 +403,30 @@ StepResult LinuxAdapterConfigurator::StartDhcpClient(const wxString& adapter) co
     const auto fixed = fixedServers_.find(adapter);
     const bool fixedDns = fixed != fixedServers_.end();
     if (client == "dhcpcd") {
-        if (!fixedDns) return Run(client, {"-4", "-b", adapter});
+        if (!fixedDns) return Run(client, {"-4", "-b", "--", adapter});
         wxString list;
         for (const wxString& server : fixed->second) list += (list.empty() ? "" : " ") + server;
         return Run(client, {"-4", "-b", "--nooption", "domain_name_servers", "--static",
-                            "domain_name_servers=" + list, adapter});
+                            "domain_name_servers=" + list, "--", adapter});
     }
+    if (LooksLikeOption(adapter)) return OptionLikeName(client, adapter);
     wxString config = setup_.dhclientConfig;
     wxString why;
     if (fixedDns && !WriteDhclientConfig(adapter, fixed->second, config, why))
         return StepResult::Failed(why);
     // -nw: the lease comes in the background, as with the system's own client.
-    return Run(client, DhclientArgs("-nw", adapter, setup_.dhclientScript, config));
+    return RunDhclient("-nw", adapter, setup_.dhclientScript, config);
 }
 
 StepResult LinuxAdapterConfigurator::StopDhcpClient(const wxString& adapter) const {
     const wxString client = DhcpClient();
     if (client == "dhcpcd")
-        return ProcessRuns("dhcpcd") ? Run(client, {"-4", "-x", adapter}) : StepResult::Done();
+        return ProcessRuns("dhcpcd") ? Run(client, {"-4", "-x", "--", adapter}) : StepResult::Done();
     if (client != "dhclient" || !wxFileName::FileExists(DhclientPidFile(adapter)))
         return StepResult::Done();  // no client runs on the adapter
     // The stopping client runs its script to take the leased address away;
     // the fixed address set before must stay, so it runs none.
-    return Run(client, DhclientArgs("-x", adapter, "/bin/true", setup_.dhclientConfig));
+    return RunDhclient("-x", adapter, "/bin/true", setup_.dhclientConfig);
 }
 
 StepResult LinuxAdapterConfigurator::WriteResolverFile(const std::vector<wxString>& servers) const {
@@ -459,8 +488,8 @@ StepResult LinuxAdapterConfigurator::SetAdapterDns(const wxString& adapter, cons
     else
         fixedServers_[adapter] = servers;
     if (ResolvedRuns()) {
-        if (servers.empty()) return Run("resolvectl", {"revert", adapter});
-        std::vector<wxString> args{"dns", adapter};
+        if (servers.empty()) return Run("resolvectl", {"revert", "--", adapter});
+        std::vector<wxString> args{"dns", "--", adapter};
         args.insert(args.end(), servers.begin(), servers.end());
         return Run("resolvectl", args);
     }
@@ -488,11 +517,14 @@ StepResult LinuxAdapterConfigurator::FlushDnsCache() {
 }
 
 StepResult LinuxAdapterConfigurator::ReleaseLease(const wxString& adapter) {
-    if (ManagedByNetworkManager(adapter)) return Run("nmcli", {"device", "disconnect", adapter});
+    if (ManagedByNetworkManager(adapter)) {
+        if (LooksLikeOption(adapter)) return OptionLikeName("nmcli", adapter);
+        return Run("nmcli", {"device", "disconnect", adapter});
+    }
     const wxString client = DhcpClient();
     if (client.empty()) return StepResult::Failed(NoDhcpClient());
-    if (client == "dhcpcd") return Run(client, {"-4", "-k", adapter});
-    return Run(client, DhclientArgs("-r", adapter, setup_.dhclientScript, setup_.dhclientConfig));
+    if (client == "dhcpcd") return Run(client, {"-4", "-k", "--", adapter});
+    return RunDhclient("-r", adapter, setup_.dhclientScript, setup_.dhclientConfig);
 }
 
 }  // namespace

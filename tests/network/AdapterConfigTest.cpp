@@ -213,7 +213,7 @@ protected:
         std::vector<std::string> calls;
         wxStringTokenizer lines(wxString::FromUTF8(ReadFileBytes(File("bin/calls.log"))), "\n");
         while (lines.HasMoreTokens()) calls.push_back(lines.GetNextToken().utf8_string());
-        wxRemoveFile(File("bin/calls.log"));
+        if (wxFileName::FileExists(File("bin/calls.log"))) wxRemoveFile(File("bin/calls.log"));
         return calls;
     }
 
@@ -387,7 +387,8 @@ TEST_F(ConfigNamespace, resolvectl_and_dhcpcd_are_called_with_their_own_argument
     const auto resolved = platform::AdapterToolSetup::Resolved::Use;
 
     EXPECT_TRUE(ApplyProfile(*Configurator(resolved), Adapter(), Automatic()).empty());
-    EXPECT_EQ((std::vector<std::string>{"resolvectl|revert|tvc0", "dhcpcd|-4|-b|tvc0", "resolvectl|flush-caches"}),
+    EXPECT_EQ((std::vector<std::string>{"resolvectl|revert|--|tvc0", "dhcpcd|-4|-b|--|tvc0",
+                                        "resolvectl|flush-caches"}),
               Calls());
 
     ProfileSettings fixedDns = Automatic();
@@ -396,12 +397,68 @@ TEST_F(ConfigNamespace, resolvectl_and_dhcpcd_are_called_with_their_own_argument
     fixedDns.dns2 = "10.77.0.54";
     EXPECT_TRUE(ApplyProfile(*Configurator(resolved), Adapter(), fixedDns).empty());
     EXPECT_EQ((std::vector<std::string>{
-                  "resolvectl|dns|tvc0|10.77.0.53|10.77.0.54",
-                  "dhcpcd|-4|-b|--nooption|domain_name_servers|--static|domain_name_servers=10.77.0.53 10.77.0.54|tvc0",
+                  "resolvectl|dns|--|tvc0|10.77.0.53|10.77.0.54",
+                  "dhcpcd|-4|-b|--nooption|domain_name_servers|--static|domain_name_servers=10.77.0.53 10.77.0.54|--|tvc0",
                   "resolvectl|flush-caches"}),
               Calls());
 
     EXPECT_TRUE(ReleaseLease(*Configurator(resolved), Adapter()).empty());
-    EXPECT_EQ(std::vector<std::string>{"dhcpcd|-4|-k|tvc0"}, Calls());
+    EXPECT_EQ(std::vector<std::string>{"dhcpcd|-4|-k|--|tvc0"}, Calls());
     EXPECT_EQ(ResolverMarker(), Resolver()) << "with systemd-resolved the file is not written";
+}
+
+TEST_F(ConfigNamespace, an_adapter_name_that_begins_with_a_dash_is_never_taken_for_an_option) {
+    // A legal interface name; "-d" would keep dhclient in the foreground on
+    // every adapter.
+    const std::string dash = "-tvd";
+    ASSERT_TRUE(Ip({"link", "add", "name", dash, "type", "veth", "peer", "name", "tvdp"}));
+    ASSERT_TRUE(Ip({"link", "set", "dev", dash, "up"}));
+    ASSERT_TRUE(Ip({"link", "set", "dev", "tvdp", "up"}));
+    AdapterInfo adapter;
+    adapter.name = adapter.description = dash;
+    auto reasons = [](const std::vector<FailedStep>& failed) {
+        std::vector<std::string> told;
+        for (const FailedStep& step : failed) told.push_back(step.reason.utf8_string());
+        return told;
+    };
+    auto refused = [&](const char* tool) {
+        return std::vector<std::string>{std::string(tool) + " would take the adapter name \"" + dash +
+                                        "\" for an option, as it begins with \"-\""};
+    };
+    using Resolved = platform::AdapterToolSetup::Resolved;
+    const struct {
+        const char* kind;
+        std::vector<const char*> standIns;
+        Resolved resolved;
+        std::vector<std::string> applyCalls, applyFailures, releaseCalls, releaseFailures;
+    } cases[] = {
+        {"dhcpcd and resolvectl are told where their options end", {"dhcpcd", "resolvectl"}, Resolved::Use,
+         {"resolvectl|revert|--|-tvd", "dhcpcd|-4|-b|--|-tvd", "resolvectl|flush-caches"}, {},
+         {"dhcpcd|-4|-k|--|-tvd"}, {}},
+        {"dhclient knows no end of options", {"dhclient"}, Resolved::Ignore,
+         {}, refused("dhclient"), {}, refused("dhclient")},
+        {"nmcli knows no end of options", {"nmcli", "dhclient"}, Resolved::Ignore,
+         {}, refused("nmcli"), {}, refused("nmcli")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_TRUE(wxFileName::Rmdir(File("bin"), wxPATH_RMDIR_RECURSIVE) && wxMkdir(File("bin")));
+        Provide("ip", TESSIVAR_IP_COMMAND);
+        for (const char* tool : c.standIns) Provide(tool);
+        EXPECT_EQ(c.applyFailures, reasons(ApplyProfile(*Configurator(c.resolved), adapter, Automatic())));
+        EXPECT_EQ(c.applyCalls, Calls());
+        EXPECT_EQ(c.releaseFailures, reasons(ReleaseLease(*Configurator(c.resolved), adapter)));
+        EXPECT_EQ(c.releaseCalls, Calls());
+    }
+
+    // ip takes the device after its "dev" keyword, whatever it begins with.
+    ASSERT_TRUE(wxFileName::Rmdir(File("bin"), wxPATH_RMDIR_RECURSIVE) && wxMkdir(File("bin")));
+    Provide("ip", TESSIVAR_IP_COMMAND);
+    ProfileSettings fixed = Fixed();
+    fixed.dns1 = fixed.dns2 = "";
+    const std::vector<FailedStep> failed = ApplyProfile(*Configurator(), adapter, fixed);
+    EXPECT_TRUE(failed.empty()) << FailureMessage(failed);
+    EXPECT_EQ(std::vector<std::string>{"10.77.0.20/24"}, nettest::Addresses(dash.c_str()));
+    EXPECT_EQ("default via 10.77.0.1 dev " + dash, DefaultRoute());
+    EXPECT_TRUE(Ip({"link", "delete", "dev", dash}));
 }
