@@ -215,6 +215,8 @@ private:
     // (the profile must be valid after each write) and applies them.
     StepResult Collect(std::initializer_list<wxString> propertiesAndValues);
     StepResult CommitToNetworkManager(const wxString& adapter);
+    // The connection active on `adapter`: false with `why` empty when there
+    // is none, with `why` set when nmcli could not be asked.
     bool ActiveConnection(const wxString& adapter, wxString& uuid, wxString& why) const;
 
     // The installed DHCP client: "dhclient", "dhcpcd" or empty.
@@ -323,7 +325,6 @@ bool LinuxAdapterConfigurator::ActiveConnection(const wxString& adapter, wxStrin
             return true;
         }
     }
-    why = _("NetworkManager has no active connection on this adapter");
     return false;
 }
 
@@ -333,7 +334,16 @@ StepResult LinuxAdapterConfigurator::CommitToNetworkManager(const wxString& adap
     if (LooksLikeOption(adapter)) return OptionLikeName("nmcli", adapter);
     wxString uuid;
     wxString why;
-    if (!ActiveConnection(adapter, uuid, why)) return StepResult::Failed(why);
+    if (!ActiveConnection(adapter, uuid, why)) {
+        if (!why.empty()) return StepResult::Failed(why);
+        // Released ("device disconnect") or not yet connected: the device's
+        // own connection comes up again and then takes the profile.
+        const StepResult connected = Run("nmcli", {"device", "connect", adapter});
+        if (!connected.ok) return connected;
+        if (!ActiveConnection(adapter, uuid, why))
+            return StepResult::Failed(why.empty() ? _("NetworkManager has no active connection on this adapter")
+                                                  : why);
+    }
     if (!properties.empty()) {
         std::vector<wxString> args{"connection", "modify", uuid};
         args.insert(args.end(), properties.begin(), properties.end());

@@ -86,15 +86,23 @@ exit 0
 )sh";
 
 // A stand-in that records its argument vector (one line a call, arguments
-// separated by "|") and answers NetworkManager's two questions.
+// separated by "|") and answers NetworkManager's questions as it would for
+// tvc0 with its connection: connected until "device disconnect", connected
+// again by "device connect".
 const char kRecorder[] = R"sh(#!/bin/sh
-log="$(dirname "$0")/calls.log"
+dir="$(dirname "$0")"
+log="$dir/calls.log"
 printf '%s' "$(basename "$0")" >> "$log"
 for arg in "$@"; do printf '|%s' "$arg" >> "$log"; done
 echo >> "$log"
 case "$*" in
-"-g GENERAL.STATE device show tvc0") echo "100 (connected)" ;;
-"-g UUID,DEVICE connection show --active") printf '%s\n' "5e2b7a30-0000-4000-8000-00000000000a:lo" "0bd2a4c8-1f3e-4c55-9a51-3f0f4b1f7a2e:tvc0" ;;
+"-g GENERAL.STATE device show tvc0")
+    if [ -e "$dir/tvc0.disconnected" ]; then echo "30 (disconnected)"; else echo "100 (connected)"; fi ;;
+"-g UUID,DEVICE connection show --active")
+    echo "5e2b7a30-0000-4000-8000-00000000000a:lo"
+    [ -e "$dir/tvc0.disconnected" ] || echo "0bd2a4c8-1f3e-4c55-9a51-3f0f4b1f7a2e:tvc0" ;;
+"device disconnect tvc0") : > "$dir/tvc0.disconnected" ;;
+"device connect tvc0") rm -f "$dir/tvc0.disconnected" ;;
 esac
 exit 0
 )sh";
@@ -375,6 +383,18 @@ TEST_F(ConfigNamespace, a_device_of_networkmanager_is_configured_through_its_con
     }
     EXPECT_TRUE(ReleaseLease(*Configurator(), Adapter()).empty());
     EXPECT_EQ((std::vector<std::string>{state, "nmcli|device|disconnect|tvc0"}), Calls());
+
+    // After the release the device has no active connection: Apply brings
+    // the device's connection up again, then gives it the profile.
+    const std::vector<FailedStep> failed =
+        ApplyProfile(*Configurator(platform::AdapterToolSetup::Resolved::Use), Adapter(), Fixed());
+    EXPECT_TRUE(failed.empty()) << FailureMessage(failed);
+    EXPECT_EQ((std::vector<std::string>{
+                  state, active, "nmcli|device|connect|tvc0", active,
+                  modify + "|ipv4.addresses|10.77.0.20/24|ipv4.gateway|10.77.0.1|ipv4.method|manual"
+                           "|ipv4.dns|10.77.0.1,10.77.0.2|ipv4.ignore-auto-dns|yes",
+                  reapply, "resolvectl|flush-caches"}),
+              Calls());
     EXPECT_EQ(std::vector<std::string>{"10.77.0.99/24"}, Addresses());
     EXPECT_EQ(ResolverMarker(), Resolver());
 }
