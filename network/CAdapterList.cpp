@@ -1,5 +1,7 @@
 #include "network/CAdapterList.h"
 
+#include <algorithm>
+
 namespace {
 
 // The part of a description before " - " (drops driver suffixes such as
@@ -20,6 +22,18 @@ wxString FormatPhysicalAddress(const std::vector<unsigned char>& bytes) {
 }
 
 }  // namespace
+
+std::vector<wxString> AdapterLabels(const std::vector<AdapterInfo>& adapters) {
+    std::vector<wxString> labels;
+    for (const AdapterInfo& adapter : adapters) {
+        const auto sameDescription = [&](const AdapterInfo& other) {
+            return &other != &adapter && other.description.CmpNoCase(adapter.description) == 0;
+        };
+        const bool shared = std::any_of(adapters.begin(), adapters.end(), sameDescription);
+        labels.push_back(shared ? adapter.description + " (" + adapter.name + ")" : adapter.description);
+    }
+    return labels;
+}
 
 CAdapterList::CAdapterList() = default;
 

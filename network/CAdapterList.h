@@ -8,6 +8,11 @@
 #include <cstddef>
 #include <vector>
 
+/// The text that stands for each of `adapters` where the user picks one: its
+/// description, and where another adapter has the same description (without
+/// regard to case) the description followed by " (" + name + ")".
+std::vector<wxString> AdapterLabels(const std::vector<AdapterInfo>& adapters);
+
 /// Not thread-safe: CIpInfo serialises every use of its list.
 class CAdapterList {
 public:

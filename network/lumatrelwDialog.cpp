@@ -2,6 +2,7 @@
 
 #include "core/ResourceArchive.h"
 #include "network/AdapterConfigWriter.h"
+#include "network/CAdapterList.h"
 
 #include <wx/bmpcbox.h>
 #include <wx/button.h>
@@ -30,10 +31,10 @@ lumatrelwDialog::lumatrelwDialog(wxWindow* parent, std::vector<AdapterInfo> adap
         SetIcon(dialogIcon);
     }
 
-    for (const AdapterInfo& adapter : adapters_) adapterBox_->Append(adapter.description, wxNullBitmap);
+    FillAdapterBox();
     if (!adapters_.empty()) adapterBox_->SetSelection(0);
 
-    profiles_.EnsureExists(adapters_.empty() ? wxString() : adapters_.front().description);
+    profiles_.EnsureExists(SelectedAdapterText());
     profileList_->Set(profiles_.Names());
     if (profileList_->GetCount() > 0) {
         profileList_->SetSelection(0);
@@ -191,15 +192,34 @@ void lumatrelwDialog::OnManualDnsSelected() {
     dhcpDns_ = false;
 }
 
+void lumatrelwDialog::FillAdapterBox() {
+    adapterBox_->Clear();
+    labels_ = AdapterLabels(adapters_);
+    for (const wxString& label : labels_) adapterBox_->Append(label, wxNullBitmap);
+}
+
+int lumatrelwDialog::AdapterEntry(const wxString& text) const {
+    // The entry of that text; else an adapter of that description (saved
+    // before another adapter shared it); else the adapter that the text
+    // names as "description (name)" (saved while another one shared it).
+    const std::function<bool(size_t)> matches[] = {
+        [&](size_t i) { return labels_[i].CmpNoCase(text) == 0; },
+        [&](size_t i) { return adapters_[i].description.CmpNoCase(text) == 0; },
+        [&](size_t i) {
+            return (adapters_[i].description + " (" + adapters_[i].name + ")").CmpNoCase(text) == 0;
+        },
+    };
+    for (const auto& match : matches)
+        for (size_t i = 0; i < adapters_.size(); ++i)
+            if (match(i)) return static_cast<int>(i);
+    return wxNOT_FOUND;
+}
+
 void lumatrelwDialog::LoadProfile() {
     IpProfile profile;
     if (!profiles_.Read(SelectedProfile(), profile)) return;
-    for (unsigned i = 0; i < adapterBox_->GetCount(); ++i) {
-        if (adapterBox_->GetString(i).CmpNoCase(profile.adapterDescription) == 0) {
-            adapterBox_->SetSelection(i);
-            break;
-        }
-    }
+    const int entry = AdapterEntry(profile.adapterDescription);
+    if (entry != wxNOT_FOUND) adapterBox_->SetSelection(entry);
     dhcpIp_ = profile.dhcpIp;
     dhcpDns_ = profile.dhcpDns;
     if (dhcpIp_) {
@@ -234,10 +254,14 @@ wxString lumatrelwDialog::SelectedProfile() const {
 }
 
 const AdapterInfo* lumatrelwDialog::FindAdapter() const {
-    const wxString description = adapterBox_->GetValue();
-    for (const AdapterInfo& adapter : adapters_)
-        if (adapter.description == description) return &adapter;
-    return nullptr;
+    // By position: two adapters may share a description.
+    const int entry = adapterBox_->GetSelection();
+    return entry >= 0 && static_cast<size_t>(entry) < adapters_.size() ? &adapters_[entry] : nullptr;
+}
+
+wxString lumatrelwDialog::SelectedAdapterText() const {
+    const int entry = adapterBox_->GetSelection();
+    return entry >= 0 && static_cast<size_t>(entry) < labels_.size() ? labels_[entry] : wxString();
 }
 
 void lumatrelwDialog::ShowSaveFailure() {
@@ -247,8 +271,8 @@ void lumatrelwDialog::ShowSaveFailure() {
 
 void lumatrelwDialog::OnSaveProfile() {
     IpProfile profile;
-    const AdapterInfo* adapter = FindAdapter();
-    profile.adapterDescription = adapter ? adapter->description : wxString();
+    // Where two adapters share a description, the entry's text tells them apart.
+    profile.adapterDescription = SelectedAdapterText();
     dhcpIp_ = dhcpIpRadio_->GetValue();
     dhcpDns_ = dhcpDnsRadio_->GetValue();
     profile.dhcpIp = dhcpIp_;

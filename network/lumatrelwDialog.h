@@ -53,10 +53,14 @@ private:
     void EnableGroup(const std::vector<wxWindow*>& group, bool enable);
     void LoadProfile();
     wxString SelectedProfile() const;
+    void FillAdapterBox();
+    int AdapterEntry(const wxString& text) const;
     const AdapterInfo* FindAdapter() const;
+    wxString SelectedAdapterText() const;
     void ShowSaveFailure();
 
     std::vector<AdapterInfo> adapters_;
+    std::vector<wxString> labels_;  // the adapter box's entries
     AdapterConfiguratorFactory configurators_;
     IpProfileFile profiles_;
 

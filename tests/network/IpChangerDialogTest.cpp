@@ -344,3 +344,70 @@ TEST_F(IpChanger, close_ends_the_dialog_and_drops_a_leftover_backup) {
     EXPECT_FALSE(wxFileName::FileExists("brannoc.bak"));
     EXPECT_TRUE(wxFileName::FileExists("brannoc.ini"));
 }
+
+namespace {
+
+// Records the adapter each step is for; every step succeeds.
+AdapterConfiguratorFactory Recording(std::vector<std::string>& adapters) {
+    return [&adapters] {
+        struct Record : platform::AdapterConfigurator {
+            using Result = platform::StepResult;
+            explicit Record(std::vector<std::string>& seen) : seen(seen) {}
+            Result SetAdapterAddress(const wxString& a, const wxString&, const wxString&) override { return Seen(a); }
+            Result SetAdapterGateway(const wxString& a, const wxString&) override { return Seen(a); }
+            Result SetAdapterDhcp(const wxString& a, bool) override { return Seen(a); }
+            Result SetAdapterDns(const wxString& a, const wxString&, const wxString&) override { return Seen(a); }
+            Result NotifyDhcpChange(const wxString& a, bool, const wxString&, const wxString&, DhcpAction) override {
+                return Seen(a);
+            }
+            Result FlushDnsCache() override { return Result::Done(); }
+            Result ReleaseLease(const wxString& a) override { return Seen(a); }
+            Result Seen(const wxString& adapter) {
+                seen.push_back(adapter.utf8_string());
+                return Result::Done();
+            }
+            std::vector<std::string>& seen;
+        };
+        return std::unique_ptr<platform::AdapterConfigurator>(new Record(adapters));
+    };
+}
+
+std::vector<std::string> AdapterEntries(wxWindow* d) {
+    std::vector<std::string> entries;
+    for (const wxString& entry : Find<wxBitmapComboBox>(d, "ID_BITMAP_COMBOBOX_ADAPTER")->GetStrings())
+        entries.push_back(entry.utf8_string());
+    return entries;
+}
+
+class SharedDescription : public DialogNamespace {};
+
+}  // namespace
+
+TEST_F(SharedDescription, adapters_of_one_description_are_told_apart_and_the_picked_one_is_configured) {
+    MakeAdapters({{"tvd0", "LAN"}, {"tvd1", "LAN"}});
+    std::vector<std::string> configured;
+    {
+        lumatrelwDialog dialog(nullptr, adapters_, Recording(configured));
+        EXPECT_EQ((std::vector<std::string>{"LAN (tvd0)", "tvd0p", "LAN (tvd1)", "tvd1p"}), AdapterEntries(&dialog));
+        Find<wxBitmapComboBox>(&dialog, "ID_BITMAP_COMBOBOX_ADAPTER")->SetSelection(2);
+        ModalRecorder user;
+        Click(&dialog, "ID_BUTTON_SUBMIT");
+        Click(&dialog, "ID_BUTTON_RELEASE_IP");
+        EXPECT_TRUE(user.shown.empty());
+    }
+    EXPECT_EQ(std::vector<std::string>(6, "tvd1"), configured) << "five steps of Apply and the release";
+    IpProfile saved;
+    ASSERT_TRUE(IpProfileFile().Read("DEFAULT", saved));
+    EXPECT_EQ("LAN (tvd1)", saved.adapterDescription);
+
+    // Reopened, each profile finds its adapter; one saved while the
+    // description was the first adapter's alone finds that one.
+    ASSERT_TRUE(WriteFileBytes("brannoc.ini", "[First]\nADAPTER_DESC=lan\n[Second]\nADAPTER_DESC=LAN (tvd1)\n"));
+    lumatrelwDialog reopened(nullptr, adapters_, Recording(configured));
+    auto* adapterBox = Find<wxBitmapComboBox>(&reopened, "ID_BITMAP_COMBOBOX_ADAPTER");
+    EXPECT_EQ(0, adapterBox->GetSelection());
+    SelectProfile(&reopened, "Second");
+    EXPECT_EQ(2, adapterBox->GetSelection());
+    SelectProfile(&reopened, "First");
+    EXPECT_EQ(0, adapterBox->GetSelection());
+}
