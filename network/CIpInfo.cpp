@@ -136,7 +136,28 @@ std::vector<AdapterInfo> CIpInfo::GetAdapters() const {
 
 void CIpInfo::OpenProfileDialog() {
     lumatrelwDialog dialog(nullptr, GetAdapters());
+    lumatrelwDialog* const outer = profileDialog_;
+    profileDialog_ = &dialog;
     dialog.ShowModal();
+    profileDialog_ = outer;
+}
+
+void CIpInfo::WatchAddressChanges(std::function<void()> changed) {
+    addressesChanged_ = std::move(changed);
+    watch_ = std::make_unique<platform::AddressChangeWatch>([this] { OnAddressesChanged(); });
+}
+
+void CIpInfo::OnAddressesChanged() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        // The list's own notice of this change is taken here: whoever looks
+        // next judges the new adapters. The worker may have taken it first,
+        // and then already forgot the Internet address and read them again.
+        if (list_.CheckChange() == 1) ForgetInternetIPLocked();
+        RefreshLocked();
+    }
+    if (profileDialog_) profileDialog_->SetAdapters(GetAdapters());
+    if (addressesChanged_) addressesChanged_();
 }
 
 void CIpInfo::SetEndpoint(int number, const wxString& schemeAndHost) {

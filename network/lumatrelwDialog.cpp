@@ -198,6 +198,18 @@ void lumatrelwDialog::FillAdapterBox() {
     for (const wxString& label : labels_) adapterBox_->Append(label, wxNullBitmap);
 }
 
+void lumatrelwDialog::SetAdapters(std::vector<AdapterInfo> adapters) {
+    // The user's pick stays while its adapter does.
+    const AdapterInfo* picked = FindAdapter();
+    const wxString pickedName = picked ? picked->name : wxString();
+    adapters_ = std::move(adapters);
+    FillAdapterBox();
+    int entry = adapters_.empty() ? wxNOT_FOUND : 0;
+    for (size_t i = 0; i < adapters_.size(); ++i)
+        if (picked && adapters_[i].name == pickedName) entry = static_cast<int>(i);
+    adapterBox_->SetSelection(entry);
+}
+
 int lumatrelwDialog::AdapterEntry(const wxString& text) const {
     // The entry of that text; else an adapter of that description (saved
     // before another adapter shared it); else the adapter that the text

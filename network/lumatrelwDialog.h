@@ -34,6 +34,10 @@ public:
     /// The system's configurator for every request.
     static AdapterConfiguratorFactory DefaultConfigurators();
 
+    /// Shows `adapters` in place of the list the dialog had (the system's
+    /// adapters changed); the picked adapter stays picked while it is there.
+    void SetAdapters(std::vector<AdapterInfo> adapters);
+
     void OnProfileSelected();
     void OnDhcpIpSelected();
     void OnManualIpSelected();
