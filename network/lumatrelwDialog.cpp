@@ -3,6 +3,7 @@
 #include "core/ResourceArchive.h"
 #include "network/AdapterConfigWriter.h"
 #include "network/CAdapterList.h"
+#include "platform/ReadOnlyBitmapComboBox.h"
 
 #include <wx/bmpcbox.h>
 #include <wx/button.h>
@@ -49,9 +50,7 @@ AdapterConfiguratorFactory lumatrelwDialog::DefaultConfigurators() {
 void lumatrelwDialog::CreateControls() {
     profileList_ = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxSize(176, 351), 0, nullptr,
                                  wxLB_SINGLE | wxLB_NEEDED_SB, wxDefaultValidator, "ID_LISTBOX_PROFILE");
-    adapterBox_ = new wxBitmapComboBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(404, 32),
-                                       0, nullptr, wxCB_READONLY, wxDefaultValidator,
-                                       "ID_BITMAP_COMBOBOX_ADAPTER");
+    adapterBox_ = new ReadOnlyBitmapComboBox(this, wxSize(404, 32), "ID_BITMAP_COMBOBOX_ADAPTER");
     dhcpIpRadio_ = new wxRadioButton(this, wxID_ANY, _("Obtain an IP address automatically"),
                                      wxDefaultPosition, wxDefaultSize, wxRB_GROUP, wxDefaultValidator,
                                      "ID_RADIOBUTTON_DHCP_IP");

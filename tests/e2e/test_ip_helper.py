@@ -29,8 +29,12 @@ class IpHelper(ProgramTest):
         if os.environ.get("TESSIVAR_SCREENSHOT"):
             harness.screenshot(os.environ["TESSIVAR_SCREENSHOT"])
 
-        # Escape ends the modal run as the close box does; the program stays.
+        # Keys typed into it reach their controls without a GLib or GTK
+        # warning (the harness fails the test on any).
         xdotool("windowactivate", "--sync", dialog)
+        for key in ("a", "Down", "Tab", "a", "Down"):
+            xdotool("key", key)
+        # Escape ends the modal run as the close box does; the program stays.
         xdotool("key", "Escape")
         wait_for(lambda: dialog not in viewable_windows(p.proc.pid), what="the IP changer to close")
         self.assertTrue(p.running())
