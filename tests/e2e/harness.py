@@ -23,8 +23,8 @@ SETTINGS_TITLE = "Tessivar 桌面助手"
 # The note a first start in an empty folder shows: x, y, width, height.
 FIRST_NOTE = (50, 50, 200, 200)
 # A GLib or GTK warning or critical as GLib writes it ("(tessivar:123):
-# Gtk-CRITICAL **: ...", "GLib-GObject-WARNING **: ...").
-TOOLKIT_DIAGNOSTIC = re.compile(r"^(\(.*:\d+\): )?[\w-]*-?(WARNING|CRITICAL) \*\*", re.M)
+# Gtk-CRITICAL **: ...", "** (tessivar:123): WARNING **: ...").
+TOOLKIT_DIAGNOSTIC = re.compile(r"^(\*\* )?(\(.*:\d+\): )?[\w-]*-?(WARNING|CRITICAL) \*\*", re.M)
 
 
 def wait_for(condition, timeout=60.0, interval=0.05, what="condition"):
