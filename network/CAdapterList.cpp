@@ -30,9 +30,13 @@ std::vector<wxString> AdapterLabels(const std::vector<AdapterInfo>& adapters) {
             return &other != &adapter && other.description.CmpNoCase(adapter.description) == 0;
         };
         const bool shared = std::any_of(adapters.begin(), adapters.end(), sameDescription);
-        labels.push_back(shared ? adapter.description + " (" + adapter.name + ")" : adapter.description);
+        labels.push_back(shared ? NamedLabel(adapter) : adapter.description);
     }
     return labels;
+}
+
+wxString NamedLabel(const AdapterInfo& adapter) {
+    return adapter.description + " (" + adapter.name + ")";
 }
 
 CAdapterList::CAdapterList() = default;

@@ -205,7 +205,7 @@ void lumatrelwDialog::SetAdapters(std::vector<AdapterInfo> adapters) {
     FillAdapterBox();
     int entry = adapters_.empty() ? wxNOT_FOUND : 0;
     for (size_t i = 0; i < adapters_.size(); ++i)
-        if (picked && adapters_[i].name == pickedName) entry = static_cast<int>(i);
+        if (!pickedName.empty() && adapters_[i].name == pickedName) entry = static_cast<int>(i);
     adapterBox_->SetSelection(entry);
 }
 
@@ -216,9 +216,7 @@ int lumatrelwDialog::AdapterEntry(const wxString& text) const {
     const std::function<bool(size_t)> matches[] = {
         [&](size_t i) { return labels_[i].CmpNoCase(text) == 0; },
         [&](size_t i) { return adapters_[i].description.CmpNoCase(text) == 0; },
-        [&](size_t i) {
-            return (adapters_[i].description + " (" + adapters_[i].name + ")").CmpNoCase(text) == 0;
-        },
+        [&](size_t i) { return NamedLabel(adapters_[i]).CmpNoCase(text) == 0; },
     };
     for (const auto& match : matches)
         for (size_t i = 0; i < adapters_.size(); ++i)
