@@ -33,8 +33,9 @@ struct ToolRun {
     bool Succeeded() const { return started && exitStatus == 0; }
 };
 
-// Runs `program` with `args` as its argument vector (no shell) and waits.
-ToolRun RunTool(const wxString& program, const std::vector<wxString>& args) {
+// Runs `program` with `args` as its argument vector (no shell) and waits,
+// telling `waits` (if any) while it does.
+ToolRun RunTool(const wxString& program, const std::vector<wxString>& args, ToolWaits* waits) {
     std::vector<std::string> storage;
     storage.push_back(program.fn_str().data());
     for (const wxString& arg : args) storage.push_back(arg.utf8_string());
@@ -47,8 +48,10 @@ ToolRun RunTool(const wxString& program, const std::vector<wxString>& args) {
     gchar* err = nullptr;
     gint status = 0;
     GError* error = nullptr;
+    if (waits) waits->Begin();
     run.started = g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_STDIN_FROM_DEV_NULL, nullptr,
                                nullptr, &out, &err, &status, &error);
+    if (waits) waits->End();
     if (run.started) {
         run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         run.out = out ? out : "";
@@ -204,6 +207,10 @@ public:
 private:
     // The path of `tool` in the search folders; empty when it is not there.
     wxString Find(const wxString& tool) const;
+    // Runs the program at `path` and waits for it.
+    ToolRun RunAt(const wxString& path, const std::vector<wxString>& args) const {
+        return RunTool(path, args, setup_.waits.get());
+    }
     // Runs `tool`; Done when it ends with status 0, else why not.
     StepResult Run(const wxString& tool, const std::vector<wxString>& args) const;
     StepResult Ip(const std::vector<wxString>& args) const { return Run("ip", args); }
@@ -269,7 +276,7 @@ StepResult LinuxAdapterConfigurator::Run(const wxString& tool,
                                          const std::vector<wxString>& args) const {
     const wxString path = Find(tool);
     if (path.empty()) return StepResult::Failed(wxString::Format(_("%s is not installed"), tool));
-    const ToolRun run = RunTool(path, args);
+    const ToolRun run = RunAt(path, args);
     return run.Succeeded() ? StepResult::Done() : StepResult::Failed(FailureReason(tool, run));
 }
 
@@ -286,7 +293,7 @@ bool LinuxAdapterConfigurator::ManagedByNetworkManager(const wxString& adapter) 
     } else if (!nmcli.empty()) {
         // "100 (connected)"; state 10 is "unmanaged". Not running, or no
         // such device: the tool fails.
-        const ToolRun run = RunTool(nmcli, {"-g", "GENERAL.STATE", "device", "show", adapter});
+        const ToolRun run = RunAt(nmcli, {"-g", "GENERAL.STATE", "device", "show", adapter});
         long state = 0;
         managed = run.Succeeded() &&
                   wxString::FromUTF8(run.out).BeforeFirst(' ').Trim().ToLong(&state) && state > 10;
@@ -313,7 +320,7 @@ StepResult LinuxAdapterConfigurator::Collect(std::initializer_list<wxString> pro
 bool LinuxAdapterConfigurator::ActiveConnection(const wxString& adapter, wxString& uuid,
                                                 wxString& why) const {
     const wxString nmcli = Find("nmcli");
-    const ToolRun run = RunTool(nmcli, {"-g", "UUID,DEVICE", "connection", "show", "--active"});
+    const ToolRun run = RunAt(nmcli, {"-g", "UUID,DEVICE", "connection", "show", "--active"});
     if (!run.Succeeded()) {
         why = FailureReason("nmcli", run);
         return false;
