@@ -1,5 +1,6 @@
 #include "network/CIpInfo.h"
 
+#include "network/AdapterConfigRunner.h"
 #include "network/HttpGet.h"
 #include "network/lumatrelwDialog.h"
 
@@ -67,9 +68,11 @@ bool ExtractAddress(const wxString& reply, wxString& address) {
 
 }  // namespace
 
-CIpInfo::CIpInfo() {
+CIpInfo::CIpInfo() : configRunner_(std::make_unique<AdapterConfigRunner>(AdapterConfigRunner::SystemConfigurators())) {
     list_.Load();
 }
+
+CIpInfo::~CIpInfo() = default;
 
 void CIpInfo::Refresh() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -135,7 +138,7 @@ std::vector<AdapterInfo> CIpInfo::GetAdapters() const {
 }
 
 void CIpInfo::OpenProfileDialog() {
-    lumatrelwDialog dialog(nullptr, GetAdapters());
+    lumatrelwDialog dialog(nullptr, GetAdapters(), *configRunner_);
     lumatrelwDialog* const outer = profileDialog_;
     profileDialog_ = &dialog;
     dialog.ShowModal();

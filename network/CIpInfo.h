@@ -15,6 +15,7 @@
 #include <mutex>
 #include <vector>
 
+class AdapterConfigRunner;
 class lumatrelwDialog;
 
 /// Every operation takes the object's one lock, so the GUI thread and the
@@ -25,6 +26,8 @@ class CIpInfo {
 public:
     /// Creates the adapter list and reads the adapters at once.
     CIpInfo();
+    /// An adapter configuration still running is left behind.
+    ~CIpInfo();
 
     CIpInfo(const CIpInfo&) = delete;
     CIpInfo& operator=(const CIpInfo&) = delete;
@@ -46,7 +49,8 @@ public:
     std::vector<AdapterInfo> GetAdapters() const;
     /// Runs the IP changer dialog modally, without a parent, over a copy of
     /// the adapter list; a change the kernel reports while it runs (see
-    /// WatchAddressChanges) gives it the new list.
+    /// WatchAddressChanges) gives it the new list. Its configurations run
+    /// one at a time, and on after it has closed.
     void OpenProfileDialog();
     /// From now on reads the adapters again as soon as the kernel reports an
     /// address or link change, forgets then the Internet IP address (it
@@ -100,5 +104,6 @@ private:
     // The main loop's thread alone uses these.
     std::function<void()> addressesChanged_;
     lumatrelwDialog* profileDialog_ = nullptr;  // the one running, if any
+    std::unique_ptr<AdapterConfigRunner> configRunner_;
     std::unique_ptr<platform::AddressChangeWatch> watch_;
 };

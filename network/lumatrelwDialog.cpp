@@ -7,7 +7,9 @@
 
 #include <wx/bmpcbox.h>
 #include <wx/button.h>
+#include <wx/cursor.h>
 #include <wx/listbox.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
@@ -16,14 +18,13 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
-#include <wx/utils.h>
 
 lumatrelwDialog::lumatrelwDialog(wxWindow* parent, std::vector<AdapterInfo> adapters,
-                                 AdapterConfiguratorFactory configurators)
+                                 AdapterConfigRunner& runner)
     : wxDialog(parent, wxID_ANY, _("Lumatrel"), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "wxID_ANY"),
       adapters_(std::move(adapters)),
-      configurators_(std::move(configurators)) {
+      runner_(runner) {
     CreateControls();
     const wxImage icon = LoadImage(resourceBase, "net32.ico");
     if (icon.IsOk()) {
@@ -41,10 +42,14 @@ lumatrelwDialog::lumatrelwDialog(wxWindow* parent, std::vector<AdapterInfo> adap
         profileList_->SetSelection(0);
         LoadProfile();
     }
+
+    Bind(EVT_ADAPTER_CONFIGURED, &lumatrelwDialog::OnConfigured, this);
+    runner_.Listen(this);
+    ShowRunning(runner_.Running());
 }
 
-AdapterConfiguratorFactory lumatrelwDialog::DefaultConfigurators() {
-    return [] { return platform::CreateAdapterConfigurator(); };
+lumatrelwDialog::~lumatrelwDialog() {
+    runner_.Unlisten(this);
 }
 
 void lumatrelwDialog::CreateControls() {
@@ -86,6 +91,11 @@ void lumatrelwDialog::CreateControls() {
     right->Add(dhcpDnsRadio_, wxSizerFlags().Border(wxTOP | wxBOTTOM, 2));
     right->Add(manualDnsRadio_, wxSizerFlags().Border(wxTOP | wxBOTTOM, 2));
     right->Add(dnsBox, wxSizerFlags().Expand());
+    // What Apply or Release is doing or came to; one line, empty at first.
+    statusText_ = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                                   wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END, "ID_STATICTEXT_STATUS");
+    statusText_->SetMinSize(wxSize(-1, statusText_->GetCharHeight()));
+    right->Add(statusText_, wxSizerFlags().Expand().Border(wxTOP));
 
     wxBoxSizer* columns = new wxBoxSizer(wxHORIZONTAL);
     columns->Add(profileList_, wxSizerFlags().Expand().Border(wxRIGHT));
@@ -101,9 +111,9 @@ void lumatrelwDialog::CreateControls() {
     };
     addButton(_("New profile"), "ID_BUTTON_NEW_PROFILE", &lumatrelwDialog::OnNewProfile);
     addButton(_("Delete profile"), "ID_BUTTON_DELETE_PROFILE", &lumatrelwDialog::OnDeleteProfile);
-    addButton(_("Save profile"), "ID_BUTTON_SAVE_PROFILE", &lumatrelwDialog::OnSaveProfile);
-    addButton(_("Apply"), "ID_BUTTON_SUBMIT", &lumatrelwDialog::OnApplyProfile);
-    addButton(_("Release IP"), "ID_BUTTON_RELEASE_IP", &lumatrelwDialog::OnReleaseIp);
+    saveButton_ = addButton(_("Save profile"), "ID_BUTTON_SAVE_PROFILE", &lumatrelwDialog::OnSaveProfile);
+    applyButton_ = addButton(_("Apply"), "ID_BUTTON_SUBMIT", &lumatrelwDialog::OnApplyProfile);
+    releaseButton_ = addButton(_("Release IP"), "ID_BUTTON_RELEASE_IP", &lumatrelwDialog::OnReleaseIp);
     addButton(_("About"), "ID_BUTTON_ABOUT", nullptr)->Hide();
     // Escape and the close box act as "Close" does.
     SetEscapeId(addButton(_("Close"), "ID_BUTTON_EXIT", &lumatrelwDialog::OnCloseClicked)->GetId());
@@ -304,34 +314,60 @@ void lumatrelwDialog::OnSaveProfile() {
 }
 
 void lumatrelwDialog::OnApplyProfile() {
+    // One configuration at a time; nothing is saved by an Apply that cannot run.
+    if (runner_.Running()) return;
     OnSaveProfile();
     const AdapterInfo* adapter = FindAdapter();
     if (!adapter) {
         wxMessageBox(_("Can't find adapter!"), _("Message"), wxOK | wxCENTRE, this);
         return;
     }
-    std::vector<FailedStep> failed;
-    {
-        wxBusyCursor busy;
-        const std::unique_ptr<platform::AdapterConfigurator> configurator = configurators_();
-        failed = ApplyProfile(*configurator, *adapter,
-                              {dhcpIp_, dhcpDns_, ip_, networkMask_, gateway_, dns1_, dns2_});
+    if (!runner_.Apply(*adapter, {dhcpIp_, dhcpDns_, ip_, networkMask_, gateway_, dns1_, dns2_})) {
+        wxLogError("%s", _("Can't create thread!"));
+        return;
     }
-    if (!failed.empty())
-        wxMessageBox(FailureMessage(failed), _("Message"), wxOK | wxICON_WARNING | wxCENTRE, this);
+    ShowRunning(AdapterRequest::Apply);
 }
 
 void lumatrelwDialog::OnReleaseIp() {
+    if (runner_.Running()) return;
     const AdapterInfo* adapter = FindAdapter();
     if (!adapter) return;
-    std::vector<FailedStep> failed;
-    {
-        wxBusyCursor busy;
-        const std::unique_ptr<platform::AdapterConfigurator> configurator = configurators_();
-        failed = ReleaseLease(*configurator, *adapter);
+    if (!runner_.Release(*adapter)) {
+        wxLogError("%s", _("Can't create thread!"));
+        return;
     }
-    if (!failed.empty())
-        wxMessageBox(FailureMessage(failed), _("Message"), wxOK | wxICON_WARNING | wxCENTRE, this);
+    ShowRunning(AdapterRequest::Release);
+}
+
+void lumatrelwDialog::ShowRunning(std::optional<AdapterRequest> request) {
+    const bool idle = !request;
+    // A disabled button would take the keyboard with it, and Escape too:
+    // the profile list keeps it, where a key starts nothing.
+    if (!idle) profileList_->SetFocus();
+    for (wxButton* button : {saveButton_, applyButton_, releaseButton_}) button->Enable(idle);
+    // The rest of the dialog still takes input: an arrow with a watch.
+    SetCursor(idle ? wxNullCursor : wxCursor(wxCURSOR_ARROWWAIT));
+    if (request == AdapterRequest::Apply)
+        statusText_->SetLabel(_("Applying the profile to the adapter..."));
+    else if (request == AdapterRequest::Release)
+        statusText_->SetLabel(_("Releasing the IP address..."));
+}
+
+void lumatrelwDialog::OnConfigured(AdapterConfiguredEvent& event) {
+    ShowRunning(runner_.Running());
+    if (runner_.Running()) return;  // another dialog has started the next one
+    const bool applied = event.Request() == AdapterRequest::Apply;
+    if (event.Failed().empty()) {
+        statusText_->SetLabel(applied ? _("The profile was applied to the adapter.")
+                                      : _("The IP address was released."));
+        return;
+    }
+    statusText_->SetLabel(applied ? _("The profile was not applied completely.")
+                                  : _("The IP address was not released."));
+    if (event.Report())
+        wxMessageBox(FailureMessage(event.Failed()), _("Message"), wxOK | wxICON_WARNING | wxCENTRE,
+                     this);
 }
 
 void lumatrelwDialog::OnNewProfile() {
@@ -362,6 +398,9 @@ void lumatrelwDialog::OnDeleteProfile() {
 }
 
 void lumatrelwDialog::OnCloseClicked() {
+    // A request still running goes on without the dialog; its outcome is
+    // no longer shown here.
+    runner_.Unlisten(this);
     profiles_.DiscardBackup();
     EndDialog(wxID_CLOSE);
 }
