@@ -56,7 +56,8 @@ public:
     explicit AdapterConfigRunner(AdapterConfiguratorFactory configurators);
     /// For the end of the program: a request still running is left behind.
     /// Its outcome is never given, and its thread goes no further than the
-    /// tool it waits for. Waits for no tool.
+    /// tool it waits for. Waits only while that thread is between two
+    /// tools, never for a tool.
     ~AdapterConfigRunner() override;
 
     AdapterConfigRunner(const AdapterConfigRunner&) = delete;
