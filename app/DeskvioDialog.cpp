@@ -93,6 +93,9 @@ DeskvioDialog::DeskvioDialog(wxWindow* parent, const Clock& clock)
     ipInfo_ = new CIpInfo;
     ipInfo_->SetEndpoint(1, ip_.endpoint1);
     ipInfo_->SetEndpoint(2, ip_.endpoint2);
+    // The adapters are read again as the kernel reports a change, so the
+    // "Local IP:" box, the IP changer and the balloon show the current ones.
+    ipInfo_->WatchAddressChanges([this] { RefreshAddressPage(); });
 
     tray_ = new CTray(this, "ShortcutMenu", clock_);
 

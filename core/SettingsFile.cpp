@@ -89,18 +89,30 @@ bool GroupHeaderName(const wxString& line, wxString& name) {
 // that repeats an earlier one (group names compare without regard to case).
 // A keyless line carries nothing and is dropped; the lines under a repeated
 // header join the group's first header, as wxFileConfig would take them.
+// A header that a line break cut in two (an older program wrote a name
+// holding one) names no group: its keys would fall into the group above, so
+// they are dropped with it up to the next header.
 wxString ParseableText(const wxString& text) {
+    // wxFileConfig ends a line at a lone carriage return too.
+    wxString unified = text;
+    unified.Replace("\r\n", "\n");
+    unified.Replace("\r", "\n");
     std::vector<wxString> order{wxString()};  // "" holds the lines before any header
     std::map<wxString, wxString> lines{{wxString(), wxString()}};
     wxString group;
-    for (const wxString& line : wxSplit(text, '\n', '\0')) {
-        if (wxString(line).Trim(false).StartsWith("=")) continue;
+    bool inBrokenGroup = false;
+    for (const wxString& line : wxSplit(unified, '\n', '\0')) {
+        const wxString trimmed = wxString(line).Trim(false);
+        if (trimmed.StartsWith("=")) continue;
         wxString name;
         if (GroupHeaderName(line, name)) {
+            inBrokenGroup = false;
             group = "[" + name.Lower();
             if (lines.emplace(group, line + '\n').second) order.push_back(group);
             continue;
         }
+        if (trimmed.StartsWith("[")) inBrokenGroup = true;
+        if (inBrokenGroup) continue;
         lines[group] << line << '\n';
     }
     wxString out;

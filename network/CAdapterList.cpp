@@ -1,5 +1,7 @@
 #include "network/CAdapterList.h"
 
+#include <algorithm>
+
 namespace {
 
 // The part of a description before " - " (drops driver suffixes such as
@@ -20,6 +22,22 @@ wxString FormatPhysicalAddress(const std::vector<unsigned char>& bytes) {
 }
 
 }  // namespace
+
+std::vector<wxString> AdapterLabels(const std::vector<AdapterInfo>& adapters) {
+    std::vector<wxString> labels;
+    for (const AdapterInfo& adapter : adapters) {
+        const auto sameDescription = [&](const AdapterInfo& other) {
+            return &other != &adapter && other.description.CmpNoCase(adapter.description) == 0;
+        };
+        const bool shared = std::any_of(adapters.begin(), adapters.end(), sameDescription);
+        labels.push_back(shared ? NamedLabel(adapter) : adapter.description);
+    }
+    return labels;
+}
+
+wxString NamedLabel(const AdapterInfo& adapter) {
+    return adapter.description + " (" + adapter.name + ")";
+}
 
 CAdapterList::CAdapterList() = default;
 

@@ -8,6 +8,13 @@
 #include <cstddef>
 #include <vector>
 
+/// The text that stands for each of `adapters` where the user picks one: its
+/// description, and where another adapter has the same description (without
+/// regard to case) its NamedLabel().
+std::vector<wxString> AdapterLabels(const std::vector<AdapterInfo>& adapters);
+/// The description followed by " (" + name + ")".
+wxString NamedLabel(const AdapterInfo& adapter);
+
 /// Not thread-safe: CIpInfo serialises every use of its list.
 class CAdapterList {
 public:

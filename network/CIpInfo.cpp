@@ -1,5 +1,6 @@
 #include "network/CIpInfo.h"
 
+#include "network/AdapterConfigRunner.h"
 #include "network/HttpGet.h"
 #include "network/lumatrelwDialog.h"
 
@@ -67,9 +68,11 @@ bool ExtractAddress(const wxString& reply, wxString& address) {
 
 }  // namespace
 
-CIpInfo::CIpInfo() {
+CIpInfo::CIpInfo() : configRunner_(std::make_unique<AdapterConfigRunner>(AdapterConfigRunner::SystemConfigurators())) {
     list_.Load();
 }
+
+CIpInfo::~CIpInfo() = default;
 
 void CIpInfo::Refresh() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -135,8 +138,29 @@ std::vector<AdapterInfo> CIpInfo::GetAdapters() const {
 }
 
 void CIpInfo::OpenProfileDialog() {
-    lumatrelwDialog dialog(nullptr, GetAdapters());
+    lumatrelwDialog dialog(nullptr, GetAdapters(), *configRunner_);
+    lumatrelwDialog* const outer = profileDialog_;
+    profileDialog_ = &dialog;
     dialog.ShowModal();
+    profileDialog_ = outer;
+}
+
+void CIpInfo::WatchAddressChanges(std::function<void()> changed) {
+    addressesChanged_ = std::move(changed);
+    watch_ = std::make_unique<platform::AddressChangeWatch>([this] { OnAddressesChanged(); });
+}
+
+void CIpInfo::OnAddressesChanged() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        // The list's own notice of this change is taken here: whoever looks
+        // next judges the new adapters. The worker may have taken it first,
+        // and then already forgot the Internet address and read them again.
+        if (list_.CheckChange() == 1) ForgetInternetIPLocked();
+        RefreshLocked();
+    }
+    if (profileDialog_) profileDialog_->SetAdapters(GetAdapters());
+    if (addressesChanged_) addressesChanged_();
 }
 
 void CIpInfo::SetEndpoint(int number, const wxString& schemeAndHost) {

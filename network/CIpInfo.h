@@ -10,8 +10,13 @@
 #include <wx/string.h>
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
+
+class AdapterConfigRunner;
+class lumatrelwDialog;
 
 /// Every operation takes the object's one lock, so the GUI thread and the
 /// background worker may call any of them at any time. The network request of
@@ -21,6 +26,8 @@ class CIpInfo {
 public:
     /// Creates the adapter list and reads the adapters at once.
     CIpInfo();
+    /// An adapter configuration still running is left behind.
+    ~CIpInfo();
 
     CIpInfo(const CIpInfo&) = delete;
     CIpInfo& operator=(const CIpInfo&) = delete;
@@ -41,8 +48,17 @@ public:
     /// A copy of the adapter list in list order.
     std::vector<AdapterInfo> GetAdapters() const;
     /// Runs the IP changer dialog modally, without a parent, over a copy of
-    /// the adapter list (the list may be reloaded meanwhile).
+    /// the adapter list; a change the kernel reports while it runs (see
+    /// WatchAddressChanges) gives it the new list. Its configurations run
+    /// one at a time, and on after it has closed.
     void OpenProfileDialog();
+    /// From now on reads the adapters again as soon as the kernel reports an
+    /// address or link change, forgets then the Internet IP address (it
+    /// belonged to the old network), and calls `changed`. The list is then
+    /// current for the next look, which sees no change pending. Call it on
+    /// the thread that runs the main loop: the changes arrive there, and
+    /// so do the calls of `changed`.
+    void WatchAddressChanges(std::function<void()> changed);
 
     /// Sets the scheme and host ("http://host[:port]") of Internet-IP service
     /// endpoint 1 or 2; other numbers are ignored. Both start empty.
@@ -73,6 +89,7 @@ private:
     wxString LocalIPTextLocked(bool allAdapters, bool withPhysical) const;
     void RefreshLocked();
     void ForgetInternetIPLocked();
+    void OnAddressesChanged();
 
     mutable std::mutex mutex_;
     CAdapterList list_;
@@ -83,4 +100,10 @@ private:
     // does not store an answer about the old network.
     unsigned long forgotten_ = 0;
     HttpCancel cancel_;
+
+    // The main loop's thread alone uses these.
+    std::function<void()> addressesChanged_;
+    lumatrelwDialog* profileDialog_ = nullptr;  // the one running, if any
+    std::unique_ptr<AdapterConfigRunner> configRunner_;
+    std::unique_ptr<platform::AddressChangeWatch> watch_;
 };

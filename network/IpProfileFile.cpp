@@ -10,6 +10,12 @@ wxString GroupPath(const wxString& name) {
     return "/" + name;
 }
 
+// Whether `name` stands for exactly one group: a "/" would make a nested
+// group, and "." and ".." name no group at all.
+bool NamesOneGroup(const wxString& name) {
+    return !name.Contains("/") && name != "." && name != "..";
+}
+
 }  // namespace
 
 IpProfileFile::IpProfileFile(const wxString& path, const wxString& backupPath)
@@ -40,7 +46,7 @@ wxArrayString IpProfileFile::Names() const {
 
 bool IpProfileFile::Read(const wxString& name, IpProfile& profile) const {
     const std::unique_ptr<wxFileConfig> cfg = file_.Read();
-    if (!IsUsableName(name) || (!cfg->HasGroup(name) && !cfg->HasEntry(name))) return false;
+    if (!NamesOneGroup(name) || (!cfg->HasGroup(name) && !cfg->HasEntry(name))) return false;
     cfg->SetPath(GroupPath(name));
     const IpProfile defaults;
     profile.adapterDescription = settings::ReadString(*cfg, "ADAPTER_DESC", defaults.adapterDescription);
@@ -75,7 +81,7 @@ bool IpProfileFile::Save(const wxString& name, const IpProfile& profile) {
 
 bool IpProfileFile::Delete(const wxString& name) {
     return file_.Rewrite([&](wxFileConfig& cfg) {
-        if (IsUsableName(name) && !name.empty() && cfg.HasGroup(name)) cfg.DeleteGroup(GroupPath(name));
+        if (NamesOneGroup(name) && !name.empty() && cfg.HasGroup(name)) cfg.DeleteGroup(GroupPath(name));
     });
 }
 
@@ -85,5 +91,13 @@ void IpProfileFile::DiscardBackup() {
 }
 
 bool IpProfileFile::IsUsableName(const wxString& name) {
-    return !name.Contains("/") && name != "." && name != "..";
+    if (!NamesOneGroup(name)) return false;
+    for (const wxUniChar c : name) {
+        // A line break in a group header splits it, and the keys after it
+        // fall into the group before; brackets end or start a header for
+        // every reader that does not know the toolkit's escapes.
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029 || c == '[' || c == ']')
+            return false;
+    }
+    return true;
 }

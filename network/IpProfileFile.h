@@ -42,13 +42,15 @@ public:
     wxArrayString Names() const;
     /// Fills `profile` from the group `name` (group names compare without
     /// regard to case); false, leaving `profile` alone, when the file has no
-    /// group and no key of that name.
+    /// group and no key of that name. A name the file lists reads, also one
+    /// that IsUsableName() would refuse for a new profile.
     bool Read(const wxString& name, IpProfile& profile) const;
     /// Writes `profile` into the group `name` (outside any group for an
     /// empty name): ADAPTER_DESC, DHCP_IP and DHCP_DNS always, IP,
     /// NETWORKMASK and GATEWAY only for a fixed address, DNS1 and DNS2 only
     /// for fixed DNS servers. Keys written before and not now stay. False
-    /// when the file could not be rewritten (it is then unchanged).
+    /// when IsUsableName() refuses `name` or the file could not be
+    /// rewritten (it is then unchanged).
     bool Save(const wxString& name, const IpProfile& profile);
     /// Removes the group `name` when there is one. False when the file could
     /// not be rewritten (it is then unchanged).
@@ -57,8 +59,9 @@ public:
     /// copy is all that is left of it.
     void DiscardBackup();
 
-    /// Whether `name` can name a profile: a "/" would make a nested group,
-    /// and "." and ".." name no group at all.
+    /// Whether `name` can name a new profile: a "/" would make a nested
+    /// group, "." and ".." name no group at all, and a control character
+    /// (a line break above all), "[" or "]" would break the group's header.
     static bool IsUsableName(const wxString& name);
 
 private:

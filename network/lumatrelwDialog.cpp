@@ -2,10 +2,14 @@
 
 #include "core/ResourceArchive.h"
 #include "network/AdapterConfigWriter.h"
+#include "network/CAdapterList.h"
+#include "platform/ReadOnlyBitmapComboBox.h"
 
 #include <wx/bmpcbox.h>
 #include <wx/button.h>
+#include <wx/cursor.h>
 #include <wx/listbox.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
@@ -14,14 +18,13 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
-#include <wx/utils.h>
 
 lumatrelwDialog::lumatrelwDialog(wxWindow* parent, std::vector<AdapterInfo> adapters,
-                                 AdapterConfiguratorFactory configurators)
+                                 AdapterConfigRunner& runner)
     : wxDialog(parent, wxID_ANY, _("Lumatrel"), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "wxID_ANY"),
       adapters_(std::move(adapters)),
-      configurators_(std::move(configurators)) {
+      runner_(runner) {
     CreateControls();
     const wxImage icon = LoadImage(resourceBase, "net32.ico");
     if (icon.IsOk()) {
@@ -30,27 +33,29 @@ lumatrelwDialog::lumatrelwDialog(wxWindow* parent, std::vector<AdapterInfo> adap
         SetIcon(dialogIcon);
     }
 
-    for (const AdapterInfo& adapter : adapters_) adapterBox_->Append(adapter.description, wxNullBitmap);
+    FillAdapterBox();
     if (!adapters_.empty()) adapterBox_->SetSelection(0);
 
-    profiles_.EnsureExists(adapters_.empty() ? wxString() : adapters_.front().description);
+    profiles_.EnsureExists(SelectedAdapterText());
     profileList_->Set(profiles_.Names());
     if (profileList_->GetCount() > 0) {
         profileList_->SetSelection(0);
         LoadProfile();
     }
+
+    Bind(EVT_ADAPTER_CONFIGURED, &lumatrelwDialog::OnConfigured, this);
+    runner_.Listen(this);
+    ShowRunning(runner_.Running());
 }
 
-AdapterConfiguratorFactory lumatrelwDialog::DefaultConfigurators() {
-    return [] { return platform::CreateAdapterConfigurator(); };
+lumatrelwDialog::~lumatrelwDialog() {
+    runner_.Unlisten(this);
 }
 
 void lumatrelwDialog::CreateControls() {
     profileList_ = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxSize(176, 351), 0, nullptr,
                                  wxLB_SINGLE | wxLB_NEEDED_SB, wxDefaultValidator, "ID_LISTBOX_PROFILE");
-    adapterBox_ = new wxBitmapComboBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(404, 32),
-                                       0, nullptr, wxCB_READONLY, wxDefaultValidator,
-                                       "ID_BITMAP_COMBOBOX_ADAPTER");
+    adapterBox_ = new ReadOnlyBitmapComboBox(this, wxSize(404, 32), "ID_BITMAP_COMBOBOX_ADAPTER");
     dhcpIpRadio_ = new wxRadioButton(this, wxID_ANY, _("Obtain an IP address automatically"),
                                      wxDefaultPosition, wxDefaultSize, wxRB_GROUP, wxDefaultValidator,
                                      "ID_RADIOBUTTON_DHCP_IP");
@@ -86,6 +91,11 @@ void lumatrelwDialog::CreateControls() {
     right->Add(dhcpDnsRadio_, wxSizerFlags().Border(wxTOP | wxBOTTOM, 2));
     right->Add(manualDnsRadio_, wxSizerFlags().Border(wxTOP | wxBOTTOM, 2));
     right->Add(dnsBox, wxSizerFlags().Expand());
+    // What Apply or Release is doing or came to; one line, empty at first.
+    statusText_ = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                                   wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END, "ID_STATICTEXT_STATUS");
+    statusText_->SetMinSize(wxSize(-1, statusText_->GetCharHeight()));
+    right->Add(statusText_, wxSizerFlags().Expand().Border(wxTOP));
 
     wxBoxSizer* columns = new wxBoxSizer(wxHORIZONTAL);
     columns->Add(profileList_, wxSizerFlags().Expand().Border(wxRIGHT));
@@ -101,9 +111,9 @@ void lumatrelwDialog::CreateControls() {
     };
     addButton(_("New profile"), "ID_BUTTON_NEW_PROFILE", &lumatrelwDialog::OnNewProfile);
     addButton(_("Delete profile"), "ID_BUTTON_DELETE_PROFILE", &lumatrelwDialog::OnDeleteProfile);
-    addButton(_("Save profile"), "ID_BUTTON_SAVE_PROFILE", &lumatrelwDialog::OnSaveProfile);
-    addButton(_("Apply"), "ID_BUTTON_SUBMIT", &lumatrelwDialog::OnApplyProfile);
-    addButton(_("Release IP"), "ID_BUTTON_RELEASE_IP", &lumatrelwDialog::OnReleaseIp);
+    saveButton_ = addButton(_("Save profile"), "ID_BUTTON_SAVE_PROFILE", &lumatrelwDialog::OnSaveProfile);
+    applyButton_ = addButton(_("Apply"), "ID_BUTTON_SUBMIT", &lumatrelwDialog::OnApplyProfile);
+    releaseButton_ = addButton(_("Release IP"), "ID_BUTTON_RELEASE_IP", &lumatrelwDialog::OnReleaseIp);
     addButton(_("About"), "ID_BUTTON_ABOUT", nullptr)->Hide();
     // Escape and the close box act as "Close" does.
     SetEscapeId(addButton(_("Close"), "ID_BUTTON_EXIT", &lumatrelwDialog::OnCloseClicked)->GetId());
@@ -191,15 +201,44 @@ void lumatrelwDialog::OnManualDnsSelected() {
     dhcpDns_ = false;
 }
 
+void lumatrelwDialog::FillAdapterBox() {
+    adapterBox_->Clear();
+    labels_ = AdapterLabels(adapters_);
+    for (const wxString& label : labels_) adapterBox_->Append(label, wxNullBitmap);
+}
+
+void lumatrelwDialog::SetAdapters(std::vector<AdapterInfo> adapters) {
+    // The user's pick stays while its adapter does.
+    const AdapterInfo* picked = FindAdapter();
+    const wxString pickedName = picked ? picked->name : wxString();
+    adapters_ = std::move(adapters);
+    FillAdapterBox();
+    int entry = adapters_.empty() ? wxNOT_FOUND : 0;
+    for (size_t i = 0; i < adapters_.size(); ++i)
+        if (!pickedName.empty() && adapters_[i].name == pickedName) entry = static_cast<int>(i);
+    adapterBox_->SetSelection(entry);
+}
+
+int lumatrelwDialog::AdapterEntry(const wxString& text) const {
+    // The entry of that text; else an adapter of that description (saved
+    // before another adapter shared it); else the adapter that the text
+    // names as "description (name)" (saved while another one shared it).
+    const std::function<bool(size_t)> matches[] = {
+        [&](size_t i) { return labels_[i].CmpNoCase(text) == 0; },
+        [&](size_t i) { return adapters_[i].description.CmpNoCase(text) == 0; },
+        [&](size_t i) { return NamedLabel(adapters_[i]).CmpNoCase(text) == 0; },
+    };
+    for (const auto& match : matches)
+        for (size_t i = 0; i < adapters_.size(); ++i)
+            if (match(i)) return static_cast<int>(i);
+    return wxNOT_FOUND;
+}
+
 void lumatrelwDialog::LoadProfile() {
     IpProfile profile;
     if (!profiles_.Read(SelectedProfile(), profile)) return;
-    for (unsigned i = 0; i < adapterBox_->GetCount(); ++i) {
-        if (adapterBox_->GetString(i).CmpNoCase(profile.adapterDescription) == 0) {
-            adapterBox_->SetSelection(i);
-            break;
-        }
-    }
+    const int entry = AdapterEntry(profile.adapterDescription);
+    if (entry != wxNOT_FOUND) adapterBox_->SetSelection(entry);
     dhcpIp_ = profile.dhcpIp;
     dhcpDns_ = profile.dhcpDns;
     if (dhcpIp_) {
@@ -234,10 +273,14 @@ wxString lumatrelwDialog::SelectedProfile() const {
 }
 
 const AdapterInfo* lumatrelwDialog::FindAdapter() const {
-    const wxString description = adapterBox_->GetValue();
-    for (const AdapterInfo& adapter : adapters_)
-        if (adapter.description == description) return &adapter;
-    return nullptr;
+    // By position: two adapters may share a description.
+    const int entry = adapterBox_->GetSelection();
+    return entry >= 0 && static_cast<size_t>(entry) < adapters_.size() ? &adapters_[entry] : nullptr;
+}
+
+wxString lumatrelwDialog::SelectedAdapterText() const {
+    const int entry = adapterBox_->GetSelection();
+    return entry >= 0 && static_cast<size_t>(entry) < labels_.size() ? labels_[entry] : wxString();
 }
 
 void lumatrelwDialog::ShowSaveFailure() {
@@ -247,8 +290,8 @@ void lumatrelwDialog::ShowSaveFailure() {
 
 void lumatrelwDialog::OnSaveProfile() {
     IpProfile profile;
-    const AdapterInfo* adapter = FindAdapter();
-    profile.adapterDescription = adapter ? adapter->description : wxString();
+    // Where two adapters share a description, the entry's text tells them apart.
+    profile.adapterDescription = SelectedAdapterText();
     dhcpIp_ = dhcpIpRadio_->GetValue();
     dhcpDns_ = dhcpDnsRadio_->GetValue();
     profile.dhcpIp = dhcpIp_;
@@ -271,34 +314,60 @@ void lumatrelwDialog::OnSaveProfile() {
 }
 
 void lumatrelwDialog::OnApplyProfile() {
+    // One configuration at a time; nothing is saved by an Apply that cannot run.
+    if (runner_.Running()) return;
     OnSaveProfile();
     const AdapterInfo* adapter = FindAdapter();
     if (!adapter) {
         wxMessageBox(_("Can't find adapter!"), _("Message"), wxOK | wxCENTRE, this);
         return;
     }
-    std::vector<FailedStep> failed;
-    {
-        wxBusyCursor busy;
-        const std::unique_ptr<platform::AdapterConfigurator> configurator = configurators_();
-        failed = ApplyProfile(*configurator, *adapter,
-                              {dhcpIp_, dhcpDns_, ip_, networkMask_, gateway_, dns1_, dns2_});
+    if (!runner_.Apply(*adapter, {dhcpIp_, dhcpDns_, ip_, networkMask_, gateway_, dns1_, dns2_})) {
+        wxLogError("%s", _("Can't create thread!"));
+        return;
     }
-    if (!failed.empty())
-        wxMessageBox(FailureMessage(failed), _("Message"), wxOK | wxICON_WARNING | wxCENTRE, this);
+    ShowRunning(AdapterRequest::Apply);
 }
 
 void lumatrelwDialog::OnReleaseIp() {
+    if (runner_.Running()) return;
     const AdapterInfo* adapter = FindAdapter();
     if (!adapter) return;
-    std::vector<FailedStep> failed;
-    {
-        wxBusyCursor busy;
-        const std::unique_ptr<platform::AdapterConfigurator> configurator = configurators_();
-        failed = ReleaseLease(*configurator, *adapter);
+    if (!runner_.Release(*adapter)) {
+        wxLogError("%s", _("Can't create thread!"));
+        return;
     }
-    if (!failed.empty())
-        wxMessageBox(FailureMessage(failed), _("Message"), wxOK | wxICON_WARNING | wxCENTRE, this);
+    ShowRunning(AdapterRequest::Release);
+}
+
+void lumatrelwDialog::ShowRunning(std::optional<AdapterRequest> request) {
+    const bool idle = !request;
+    // A disabled button would take the keyboard with it, and Escape too:
+    // the profile list keeps it, where a key starts nothing.
+    if (!idle) profileList_->SetFocus();
+    for (wxButton* button : {saveButton_, applyButton_, releaseButton_}) button->Enable(idle);
+    // The rest of the dialog still takes input: an arrow with a watch.
+    SetCursor(idle ? wxNullCursor : wxCursor(wxCURSOR_ARROWWAIT));
+    if (request == AdapterRequest::Apply)
+        statusText_->SetLabel(_("Applying the profile to the adapter..."));
+    else if (request == AdapterRequest::Release)
+        statusText_->SetLabel(_("Releasing the IP address..."));
+}
+
+void lumatrelwDialog::OnConfigured(AdapterConfiguredEvent& event) {
+    ShowRunning(runner_.Running());
+    if (runner_.Running()) return;  // another dialog has started the next one
+    const bool applied = event.Request() == AdapterRequest::Apply;
+    if (event.Failed().empty()) {
+        statusText_->SetLabel(applied ? _("The profile was applied to the adapter.")
+                                      : _("The IP address was released."));
+        return;
+    }
+    statusText_->SetLabel(applied ? _("The profile was not applied completely.")
+                                  : _("The IP address was not released."));
+    if (event.Report())
+        wxMessageBox(FailureMessage(event.Failed()), _("Message"), wxOK | wxICON_WARNING | wxCENTRE,
+                     this);
 }
 
 void lumatrelwDialog::OnNewProfile() {
@@ -307,7 +376,8 @@ void lumatrelwDialog::OnNewProfile() {
     if (ask.ShowModal() != wxID_OK) return;
     const wxString name = ask.GetValue();
     if (!IpProfileFile::IsUsableName(name)) {
-        wxMessageBox(_("A profile name can't contain \"/\", and can't be \".\" or \"..\"."),
+        wxMessageBox(_("A profile name can't contain \"/\", \"[\", \"]\" or control characters such as a line "
+                       "break, and can't be \".\" or \"..\"."),
                      _("Message"), wxOK | wxCENTRE, this);
         return;
     }
@@ -328,6 +398,9 @@ void lumatrelwDialog::OnDeleteProfile() {
 }
 
 void lumatrelwDialog::OnCloseClicked() {
+    // A request still running goes on without the dialog; its outcome is
+    // no longer shown here.
+    runner_.Unlisten(this);
     profiles_.DiscardBackup();
     EndDialog(wxID_CLOSE);
 }

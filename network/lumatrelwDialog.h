@@ -2,14 +2,13 @@
 // DHCP), kept in the profile file and applied to the adapter.
 #pragma once
 
+#include "network/AdapterConfigRunner.h"
 #include "network/AdapterInfo.h"
 #include "network/IpProfileFile.h"
-#include "platform/AdapterConfig.h"
 
 #include <wx/dialog.h>
 
-#include <functional>
-#include <memory>
+#include <optional>
 #include <vector>
 
 class wxBitmapComboBox;
@@ -20,19 +19,19 @@ class wxSizer;
 class wxStaticText;
 class wxTextCtrl;
 
-/// Makes the configurator that one Apply or Release works through.
-using AdapterConfiguratorFactory = std::function<std::unique_ptr<platform::AdapterConfigurator>()>;
-
 class lumatrelwDialog : public wxDialog {
 public:
     /// Works on `adapters` (a copy of the adapter list, which the dialog
     /// never changes) and on the profile file in the working directory;
-    /// Apply and Release go through configurators made by `configurators`.
-    lumatrelwDialog(wxWindow* parent, std::vector<AdapterInfo> adapters,
-                    AdapterConfiguratorFactory configurators = DefaultConfigurators());
+    /// Apply and Release run through `runner`, which must outlive the
+    /// dialog. While a request of the runner runs, also one started before
+    /// the dialog opened, the dialog shows it and starts no other.
+    lumatrelwDialog(wxWindow* parent, std::vector<AdapterInfo> adapters, AdapterConfigRunner& runner);
+    ~lumatrelwDialog() override;
 
-    /// The system's configurator for every request.
-    static AdapterConfiguratorFactory DefaultConfigurators();
+    /// Shows `adapters` in place of the list the dialog had (the system's
+    /// adapters changed); the picked adapter stays picked while it is there.
+    void SetAdapters(std::vector<AdapterInfo> adapters);
 
     void OnProfileSelected();
     void OnDhcpIpSelected();
@@ -53,11 +52,19 @@ private:
     void EnableGroup(const std::vector<wxWindow*>& group, bool enable);
     void LoadProfile();
     wxString SelectedProfile() const;
+    void FillAdapterBox();
+    int AdapterEntry(const wxString& text) const;
     const AdapterInfo* FindAdapter() const;
+    wxString SelectedAdapterText() const;
     void ShowSaveFailure();
+    // Shows that `request` runs (the buttons that would start another or
+    // save wait for it), or, with none, that nothing runs.
+    void ShowRunning(std::optional<AdapterRequest> request);
+    void OnConfigured(AdapterConfiguredEvent& event);
 
     std::vector<AdapterInfo> adapters_;
-    AdapterConfiguratorFactory configurators_;
+    std::vector<wxString> labels_;  // the adapter box's entries
+    AdapterConfigRunner& runner_;
     IpProfileFile profiles_;
 
     bool dhcpIp_ = true;
@@ -75,6 +82,10 @@ private:
     wxTextCtrl* gatewayText_ = nullptr;
     wxTextCtrl* dns1Text_ = nullptr;
     wxTextCtrl* dns2Text_ = nullptr;
+    wxStaticText* statusText_ = nullptr;
+    wxButton* saveButton_ = nullptr;
+    wxButton* applyButton_ = nullptr;
+    wxButton* releaseButton_ = nullptr;
     std::vector<wxWindow*> ipGroup_;
     std::vector<wxWindow*> dnsGroup_;
 };

@@ -53,6 +53,17 @@ public:
     virtual StepResult ReleaseLease(const wxString& adapter) = 0;
 };
 
+/// Told by a configurator, on the thread it configures on, when it starts and
+/// ends waiting for a tool. In between that thread runs nothing of the program
+/// (only GLib waits for the tool), so the program may end meanwhile; End may
+/// keep the thread from coming back into a program that has ended.
+class ToolWaits {
+public:
+    virtual ~ToolWaits() = default;
+    virtual void Begin() = 0;
+    virtual void End() = 0;
+};
+
 /// Where the Linux configurator finds its tools and keeps the DHCP client's
 /// files. The defaults are the system's own.
 struct AdapterToolSetup {
@@ -72,6 +83,8 @@ struct AdapterToolSetup {
     wxString dhclientScript;
     /// dhclient's configuration file; empty: its own.
     wxString dhclientConfig;
+    /// Told around every wait for a tool; none: nobody.
+    std::shared_ptr<ToolWaits> waits;
 };
 
 /// The configurator of this system: through NetworkManager for the adapters

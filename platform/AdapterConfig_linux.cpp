@@ -33,8 +33,9 @@ struct ToolRun {
     bool Succeeded() const { return started && exitStatus == 0; }
 };
 
-// Runs `program` with `args` as its argument vector (no shell) and waits.
-ToolRun RunTool(const wxString& program, const std::vector<wxString>& args) {
+// Runs `program` with `args` as its argument vector (no shell) and waits,
+// telling `waits` (if any) while it does.
+ToolRun RunTool(const wxString& program, const std::vector<wxString>& args, ToolWaits* waits) {
     std::vector<std::string> storage;
     storage.push_back(program.fn_str().data());
     for (const wxString& arg : args) storage.push_back(arg.utf8_string());
@@ -47,8 +48,10 @@ ToolRun RunTool(const wxString& program, const std::vector<wxString>& args) {
     gchar* err = nullptr;
     gint status = 0;
     GError* error = nullptr;
+    if (waits) waits->Begin();
     run.started = g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_STDIN_FROM_DEV_NULL, nullptr,
                                nullptr, &out, &err, &status, &error);
+    if (waits) waits->End();
     if (run.started) {
         run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         run.out = out ? out : "";
@@ -78,6 +81,18 @@ wxString FailureReason(const wxString& tool, const ToolRun& run) {
 
 wxString NoDhcpClient() {
     return _("No DHCP client (dhclient or dhcpcd) is installed");
+}
+
+// An adapter name that a tool would take for one of its options. Interface
+// names may begin with "-"; a tool that knows "--" is given one after its
+// options, and one that does not (dhclient, nmcli) is never given the name.
+bool LooksLikeOption(const wxString& adapter) {
+    return adapter.StartsWith("-");
+}
+
+StepResult OptionLikeName(const wxString& tool, const wxString& adapter) {
+    return StepResult::Failed(wxString::Format(
+        _("%s would take the adapter name \"%s\" for an option, as it begins with \"-\""), tool, adapter));
 }
 
 // "0.0.0.0" and an empty text both mean "none".
@@ -192,6 +207,10 @@ public:
 private:
     // The path of `tool` in the search folders; empty when it is not there.
     wxString Find(const wxString& tool) const;
+    // Runs the program at `path` and waits for it.
+    ToolRun RunAt(const wxString& path, const std::vector<wxString>& args) const {
+        return RunTool(path, args, setup_.waits.get());
+    }
     // Runs `tool`; Done when it ends with status 0, else why not.
     StepResult Run(const wxString& tool, const std::vector<wxString>& args) const;
     StepResult Ip(const std::vector<wxString>& args) const { return Run("ip", args); }
@@ -203,6 +222,8 @@ private:
     // (the profile must be valid after each write) and applies them.
     StepResult Collect(std::initializer_list<wxString> propertiesAndValues);
     StepResult CommitToNetworkManager(const wxString& adapter);
+    // The connection active on `adapter`: false with `why` empty when there
+    // is none, with `why` set when nmcli could not be asked.
     bool ActiveConnection(const wxString& adapter, wxString& uuid, wxString& why) const;
 
     // The installed DHCP client: "dhclient", "dhcpcd" or empty.
@@ -212,6 +233,8 @@ private:
     // release) on `adapter`, with `script` run on lease changes.
     std::vector<wxString> DhclientArgs(const wxString& mode, const wxString& adapter,
                                        const wxString& script, const wxString& config) const;
+    StepResult RunDhclient(const wxString& mode, const wxString& adapter, const wxString& script,
+                           const wxString& config) const;
     // dhclient's configuration with the fixed DNS servers in place of those
     // from DHCP; false, with `why`, when it could not be written.
     bool WriteDhclientConfig(const wxString& adapter, const std::vector<wxString>& servers,
@@ -253,7 +276,7 @@ StepResult LinuxAdapterConfigurator::Run(const wxString& tool,
                                          const std::vector<wxString>& args) const {
     const wxString path = Find(tool);
     if (path.empty()) return StepResult::Failed(wxString::Format(_("%s is not installed"), tool));
-    const ToolRun run = RunTool(path, args);
+    const ToolRun run = RunAt(path, args);
     return run.Succeeded() ? StepResult::Done() : StepResult::Failed(FailureReason(tool, run));
 }
 
@@ -262,10 +285,15 @@ bool LinuxAdapterConfigurator::ManagedByNetworkManager(const wxString& adapter) 
     if (known != managed_.end()) return known->second;
     bool managed = false;
     const wxString nmcli = Find("nmcli");
-    if (!nmcli.empty()) {
+    if (!nmcli.empty() && LooksLikeOption(adapter)) {
+        // nmcli cannot be asked about it, and neither ip nor a DHCP client
+        // may touch a device that NetworkManager may manage: its steps
+        // refuse the name.
+        managed = true;
+    } else if (!nmcli.empty()) {
         // "100 (connected)"; state 10 is "unmanaged". Not running, or no
         // such device: the tool fails.
-        const ToolRun run = RunTool(nmcli, {"-g", "GENERAL.STATE", "device", "show", adapter});
+        const ToolRun run = RunAt(nmcli, {"-g", "GENERAL.STATE", "device", "show", adapter});
         long state = 0;
         managed = run.Succeeded() &&
                   wxString::FromUTF8(run.out).BeforeFirst(' ').Trim().ToLong(&state) && state > 10;
@@ -292,7 +320,7 @@ StepResult LinuxAdapterConfigurator::Collect(std::initializer_list<wxString> pro
 bool LinuxAdapterConfigurator::ActiveConnection(const wxString& adapter, wxString& uuid,
                                                 wxString& why) const {
     const wxString nmcli = Find("nmcli");
-    const ToolRun run = RunTool(nmcli, {"-g", "UUID,DEVICE", "connection", "show", "--active"});
+    const ToolRun run = RunAt(nmcli, {"-g", "UUID,DEVICE", "connection", "show", "--active"});
     if (!run.Succeeded()) {
         why = FailureReason("nmcli", run);
         return false;
@@ -304,16 +332,25 @@ bool LinuxAdapterConfigurator::ActiveConnection(const wxString& adapter, wxStrin
             return true;
         }
     }
-    why = _("NetworkManager has no active connection on this adapter");
     return false;
 }
 
 StepResult LinuxAdapterConfigurator::CommitToNetworkManager(const wxString& adapter) {
     std::vector<wxString> properties;
     properties.swap(pendingProperties_);
+    if (LooksLikeOption(adapter)) return OptionLikeName("nmcli", adapter);
     wxString uuid;
     wxString why;
-    if (!ActiveConnection(adapter, uuid, why)) return StepResult::Failed(why);
+    if (!ActiveConnection(adapter, uuid, why)) {
+        if (!why.empty()) return StepResult::Failed(why);
+        // Released ("device disconnect") or not yet connected: the device's
+        // own connection comes up again and then takes the profile.
+        const StepResult connected = Run("nmcli", {"device", "connect", adapter});
+        if (!connected.ok) return connected;
+        if (!ActiveConnection(adapter, uuid, why))
+            return StepResult::Failed(why.empty() ? _("NetworkManager has no active connection on this adapter")
+                                                  : why);
+    }
     if (!properties.empty()) {
         std::vector<wxString> args{"connection", "modify", uuid};
         args.insert(args.end(), properties.begin(), properties.end());
@@ -348,6 +385,14 @@ std::vector<wxString> LinuxAdapterConfigurator::DhclientArgs(const wxString& mod
     return args;
 }
 
+StepResult LinuxAdapterConfigurator::RunDhclient(const wxString& mode, const wxString& adapter,
+                                                 const wxString& script, const wxString& config) const {
+    // dhclient knows no "--": it would take such a name for an option, and
+    // "-d" alone keeps it in the foreground on every adapter.
+    if (LooksLikeOption(adapter)) return OptionLikeName("dhclient", adapter);
+    return Run("dhclient", DhclientArgs(mode, adapter, script, config));
+}
+
 bool LinuxAdapterConfigurator::WriteDhclientConfig(const wxString& adapter,
                                                    const std::vector<wxString>& servers,
                                                    wxString& path, wxString& why) const {
@@ -375,29 +420,30 @@ StepResult LinuxAdapterConfigurator::StartDhcpClient(const wxString& adapter) co
     const auto fixed = fixedServers_.find(adapter);
     const bool fixedDns = fixed != fixedServers_.end();
     if (client == "dhcpcd") {
-        if (!fixedDns) return Run(client, {"-4", "-b", adapter});
+        if (!fixedDns) return Run(client, {"-4", "-b", "--", adapter});
         wxString list;
         for (const wxString& server : fixed->second) list += (list.empty() ? "" : " ") + server;
         return Run(client, {"-4", "-b", "--nooption", "domain_name_servers", "--static",
-                            "domain_name_servers=" + list, adapter});
+                            "domain_name_servers=" + list, "--", adapter});
     }
+    if (LooksLikeOption(adapter)) return OptionLikeName(client, adapter);
     wxString config = setup_.dhclientConfig;
     wxString why;
     if (fixedDns && !WriteDhclientConfig(adapter, fixed->second, config, why))
         return StepResult::Failed(why);
     // -nw: the lease comes in the background, as with the system's own client.
-    return Run(client, DhclientArgs("-nw", adapter, setup_.dhclientScript, config));
+    return RunDhclient("-nw", adapter, setup_.dhclientScript, config);
 }
 
 StepResult LinuxAdapterConfigurator::StopDhcpClient(const wxString& adapter) const {
     const wxString client = DhcpClient();
     if (client == "dhcpcd")
-        return ProcessRuns("dhcpcd") ? Run(client, {"-4", "-x", adapter}) : StepResult::Done();
+        return ProcessRuns("dhcpcd") ? Run(client, {"-4", "-x", "--", adapter}) : StepResult::Done();
     if (client != "dhclient" || !wxFileName::FileExists(DhclientPidFile(adapter)))
         return StepResult::Done();  // no client runs on the adapter
     // The stopping client runs its script to take the leased address away;
     // the fixed address set before must stay, so it runs none.
-    return Run(client, DhclientArgs("-x", adapter, "/bin/true", setup_.dhclientConfig));
+    return RunDhclient("-x", adapter, "/bin/true", setup_.dhclientConfig);
 }
 
 StepResult LinuxAdapterConfigurator::WriteResolverFile(const std::vector<wxString>& servers) const {
@@ -459,8 +505,8 @@ StepResult LinuxAdapterConfigurator::SetAdapterDns(const wxString& adapter, cons
     else
         fixedServers_[adapter] = servers;
     if (ResolvedRuns()) {
-        if (servers.empty()) return Run("resolvectl", {"revert", adapter});
-        std::vector<wxString> args{"dns", adapter};
+        if (servers.empty()) return Run("resolvectl", {"revert", "--", adapter});
+        std::vector<wxString> args{"dns", "--", adapter};
         args.insert(args.end(), servers.begin(), servers.end());
         return Run("resolvectl", args);
     }
@@ -488,11 +534,14 @@ StepResult LinuxAdapterConfigurator::FlushDnsCache() {
 }
 
 StepResult LinuxAdapterConfigurator::ReleaseLease(const wxString& adapter) {
-    if (ManagedByNetworkManager(adapter)) return Run("nmcli", {"device", "disconnect", adapter});
+    if (ManagedByNetworkManager(adapter)) {
+        if (LooksLikeOption(adapter)) return OptionLikeName("nmcli", adapter);
+        return Run("nmcli", {"device", "disconnect", adapter});
+    }
     const wxString client = DhcpClient();
     if (client.empty()) return StepResult::Failed(NoDhcpClient());
-    if (client == "dhcpcd") return Run(client, {"-4", "-k", adapter});
-    return Run(client, DhclientArgs("-r", adapter, setup_.dhclientScript, setup_.dhclientConfig));
+    if (client == "dhcpcd") return Run(client, {"-4", "-k", "--", adapter});
+    return RunDhclient("-r", adapter, setup_.dhclientScript, setup_.dhclientConfig);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -45,6 +46,30 @@ public:
 
 private:
     int fd_ = -1;
+};
+
+/// Tells of IPv4 address and link changes as the kernel reports them: the
+/// main loop (GLib's, which the toolkit runs) waits for the kernel's
+/// message beside its other sources, without a timer or a thread of its own.
+class AddressChangeWatch {
+public:
+    /// Calls `changed` on the main loop's thread once for each batch of
+    /// changes read at a time (a change that was lost, because the kernel's
+    /// queue overflowed, counts as one).
+    explicit AddressChangeWatch(std::function<void()> changed);
+    ~AddressChangeWatch();
+    AddressChangeWatch(const AddressChangeWatch&) = delete;
+    AddressChangeWatch& operator=(const AddressChangeWatch&) = delete;
+
+    /// Whether the kernel accepted the watch.
+    bool IsWatching() const { return fd_ >= 0; }
+    /// Reads what the kernel reported and calls back; the main loop calls it.
+    void TakeChanges();
+
+private:
+    int fd_ = -1;
+    unsigned source_ = 0;
+    std::function<void()> changed_;
 };
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <wx/filename.h>
 
+#include <glib-unix.h>
+
 #include <algorithm>
 #include <fstream>
 #include <map>
@@ -49,6 +51,33 @@ wxString FromKernelText(const std::string& bytes) {
 
 wxString SysfsDir(const std::string& interfaceName) {
     return "/sys/class/net/" + FromKernelText(interfaceName);
+}
+
+// A route socket that receives the kernel's messages on IPv4 addresses and
+// links, never blocking; -1 when the kernel refuses it.
+int OpenChangeSocket() {
+    const int fd = socket(AF_NETLINK, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, NETLINK_ROUTE);
+    if (fd < 0) return -1;
+    sockaddr_nl local = {};
+    local.nl_family = AF_NETLINK;
+    local.nl_groups = RTMGRP_IPV4_IFADDR | RTMGRP_LINK;
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Reads every message waiting on a route socket; what they say does not
+// matter, only that something changed.
+void Drain(int fd) {
+    char buffer[8192];
+    for (;;) {
+        const ssize_t got = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got >= 0) continue;
+        if (errno == EINTR || errno == ENOBUFS) continue;
+        break;  // EAGAIN: drained
+    }
 }
 
 }  // namespace
@@ -112,17 +141,7 @@ bool ListEthernetAdapters(std::vector<EthernetAdapter>& adapters) {
     return true;
 }
 
-AddressChangeMonitor::AddressChangeMonitor() {
-    fd_ = socket(AF_NETLINK, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, NETLINK_ROUTE);
-    if (fd_ < 0) return;
-    sockaddr_nl local = {};
-    local.nl_family = AF_NETLINK;
-    local.nl_groups = RTMGRP_IPV4_IFADDR | RTMGRP_LINK;
-    if (bind(fd_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
-        close(fd_);
-        fd_ = -1;
-    }
-}
+AddressChangeMonitor::AddressChangeMonitor() : fd_(OpenChangeSocket()) {}
 
 AddressChangeMonitor::~AddressChangeMonitor() {
     if (fd_ >= 0) close(fd_);
@@ -137,14 +156,32 @@ bool AddressChangeMonitor::IsSignalled() const {
 }
 
 void AddressChangeMonitor::Reset() {
-    if (fd_ < 0) return;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t got = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (got >= 0) continue;
-        if (errno == EINTR || errno == ENOBUFS) continue;
-        break;  // EAGAIN: drained
-    }
+    if (fd_ >= 0) Drain(fd_);
+}
+
+namespace {
+
+gboolean OnChangeReadable(gint, GIOCondition, gpointer watch) {
+    static_cast<AddressChangeWatch*>(watch)->TakeChanges();
+    return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+AddressChangeWatch::AddressChangeWatch(std::function<void()> changed)
+    : fd_(OpenChangeSocket()), changed_(std::move(changed)) {
+    // G_IO_ERR: the queue overflowed (ENOBUFS) and changes were lost.
+    if (fd_ >= 0) source_ = g_unix_fd_add(fd_, GIOCondition(G_IO_IN | G_IO_ERR), OnChangeReadable, this);
+}
+
+AddressChangeWatch::~AddressChangeWatch() {
+    if (source_ != 0) g_source_remove(source_);
+    if (fd_ >= 0) close(fd_);
+}
+
+void AddressChangeWatch::TakeChanges() {
+    Drain(fd_);
+    if (changed_) changed_();
 }
 
 }  // namespace platform

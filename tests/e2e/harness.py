@@ -22,6 +22,9 @@ EXIT_BOUND = 60
 SETTINGS_TITLE = "Tessivar 桌面助手"
 # The note a first start in an empty folder shows: x, y, width, height.
 FIRST_NOTE = (50, 50, 200, 200)
+# A GLib or GTK warning or critical as GLib writes it ("(tessivar:123):
+# Gtk-CRITICAL **: ...", "** (tessivar:123): WARNING **: ...").
+TOOLKIT_DIAGNOSTIC = re.compile(r"^(\*\* )?(\(.*:\d+\): )?[\w-]*-?(WARNING|CRITICAL) \*\*", re.M)
 
 
 def wait_for(condition, timeout=60.0, interval=0.05, what="condition"):
@@ -360,6 +363,9 @@ class Program:
             self.log.close()
         self.log = open(self.path("program.log"), "ab")
         env = dict(os.environ, **self.env, **(env or {}))
+        # As GNOME's own suites run: any GLib or GTK warning or critical
+        # ends the program where it happened, and the test fails.
+        env["G_DEBUG"] = ",".join(filter(None, [env.get("G_DEBUG"), "fatal-warnings"]))
         self.proc = subprocess.Popen([self.binary], cwd=self.folder, stdout=self.log, stderr=self.log,
                                      env=env)
         if wait_ready:
@@ -402,6 +408,13 @@ class Program:
     def windows(self, name=None, role=None):
         return window_ids(name=name, pid=self.proc.pid, role=role)
 
+    def toolkit_diagnostics(self):
+        """The GLib and GTK warnings and criticals the program wrote."""
+        if not os.path.exists(self.path("program.log")):
+            return []
+        text = self.read("program.log", "rb").decode("utf-8", "replace")
+        return [m.group(0) + text[m.end():].split("\n", 1)[0] for m in TOOLKIT_DIAGNOSTIC.finditer(text)]
+
     def ended(self):
         """Waits for the program to end by itself; its exit code."""
         try:
@@ -432,10 +445,15 @@ class ProgramTest(unittest.TestCase):
         self.programs = []
 
     def tearDown(self):
+        diagnostics = []
         for p in self.programs:
-            if self._outcome_failed() and os.path.exists(p.path("program.log")):
+            if getattr(p, "log", None):
+                p.log.flush()
+            diagnostics += p.toolkit_diagnostics()
+            if (self._outcome_failed() or diagnostics) and os.path.exists(p.path("program.log")):
                 sys.stderr.write(p.read("program.log"))
             p.cleanup()
+        self.assertEqual(diagnostics, [], "the program wrote GLib or GTK warnings or criticals")
 
     def _outcome_failed(self):
         outcome = getattr(self, "_outcome", None)

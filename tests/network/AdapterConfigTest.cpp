@@ -86,15 +86,23 @@ exit 0
 )sh";
 
 // A stand-in that records its argument vector (one line a call, arguments
-// separated by "|") and answers NetworkManager's two questions.
+// separated by "|") and answers NetworkManager's questions as it would for
+// tvc0 with its connection: connected until "device disconnect", connected
+// again by "device connect".
 const char kRecorder[] = R"sh(#!/bin/sh
-log="$(dirname "$0")/calls.log"
+dir="$(dirname "$0")"
+log="$dir/calls.log"
 printf '%s' "$(basename "$0")" >> "$log"
 for arg in "$@"; do printf '|%s' "$arg" >> "$log"; done
 echo >> "$log"
 case "$*" in
-"-g GENERAL.STATE device show tvc0") echo "100 (connected)" ;;
-"-g UUID,DEVICE connection show --active") printf '%s\n' "5e2b7a30-0000-4000-8000-00000000000a:lo" "0bd2a4c8-1f3e-4c55-9a51-3f0f4b1f7a2e:tvc0" ;;
+"-g GENERAL.STATE device show tvc0")
+    if [ -e "$dir/tvc0.disconnected" ]; then echo "30 (disconnected)"; else echo "100 (connected)"; fi ;;
+"-g UUID,DEVICE connection show --active")
+    echo "5e2b7a30-0000-4000-8000-00000000000a:lo"
+    [ -e "$dir/tvc0.disconnected" ] || echo "0bd2a4c8-1f3e-4c55-9a51-3f0f4b1f7a2e:tvc0" ;;
+"device disconnect tvc0") : > "$dir/tvc0.disconnected" ;;
+"device connect tvc0") rm -f "$dir/tvc0.disconnected" ;;
 esac
 exit 0
 )sh";
@@ -213,7 +221,7 @@ protected:
         std::vector<std::string> calls;
         wxStringTokenizer lines(wxString::FromUTF8(ReadFileBytes(File("bin/calls.log"))), "\n");
         while (lines.HasMoreTokens()) calls.push_back(lines.GetNextToken().utf8_string());
-        wxRemoveFile(File("bin/calls.log"));
+        if (wxFileName::FileExists(File("bin/calls.log"))) wxRemoveFile(File("bin/calls.log"));
         return calls;
     }
 
@@ -375,6 +383,18 @@ TEST_F(ConfigNamespace, a_device_of_networkmanager_is_configured_through_its_con
     }
     EXPECT_TRUE(ReleaseLease(*Configurator(), Adapter()).empty());
     EXPECT_EQ((std::vector<std::string>{state, "nmcli|device|disconnect|tvc0"}), Calls());
+
+    // After the release the device has no active connection: Apply brings
+    // the device's connection up again, then gives it the profile.
+    const std::vector<FailedStep> failed =
+        ApplyProfile(*Configurator(platform::AdapterToolSetup::Resolved::Use), Adapter(), Fixed());
+    EXPECT_TRUE(failed.empty()) << FailureMessage(failed);
+    EXPECT_EQ((std::vector<std::string>{
+                  state, active, "nmcli|device|connect|tvc0", active,
+                  modify + "|ipv4.addresses|10.77.0.20/24|ipv4.gateway|10.77.0.1|ipv4.method|manual"
+                           "|ipv4.dns|10.77.0.1,10.77.0.2|ipv4.ignore-auto-dns|yes",
+                  reapply, "resolvectl|flush-caches"}),
+              Calls());
     EXPECT_EQ(std::vector<std::string>{"10.77.0.99/24"}, Addresses());
     EXPECT_EQ(ResolverMarker(), Resolver());
 }
@@ -387,7 +407,8 @@ TEST_F(ConfigNamespace, resolvectl_and_dhcpcd_are_called_with_their_own_argument
     const auto resolved = platform::AdapterToolSetup::Resolved::Use;
 
     EXPECT_TRUE(ApplyProfile(*Configurator(resolved), Adapter(), Automatic()).empty());
-    EXPECT_EQ((std::vector<std::string>{"resolvectl|revert|tvc0", "dhcpcd|-4|-b|tvc0", "resolvectl|flush-caches"}),
+    EXPECT_EQ((std::vector<std::string>{"resolvectl|revert|--|tvc0", "dhcpcd|-4|-b|--|tvc0",
+                                        "resolvectl|flush-caches"}),
               Calls());
 
     ProfileSettings fixedDns = Automatic();
@@ -396,12 +417,68 @@ TEST_F(ConfigNamespace, resolvectl_and_dhcpcd_are_called_with_their_own_argument
     fixedDns.dns2 = "10.77.0.54";
     EXPECT_TRUE(ApplyProfile(*Configurator(resolved), Adapter(), fixedDns).empty());
     EXPECT_EQ((std::vector<std::string>{
-                  "resolvectl|dns|tvc0|10.77.0.53|10.77.0.54",
-                  "dhcpcd|-4|-b|--nooption|domain_name_servers|--static|domain_name_servers=10.77.0.53 10.77.0.54|tvc0",
+                  "resolvectl|dns|--|tvc0|10.77.0.53|10.77.0.54",
+                  "dhcpcd|-4|-b|--nooption|domain_name_servers|--static|domain_name_servers=10.77.0.53 10.77.0.54|--|tvc0",
                   "resolvectl|flush-caches"}),
               Calls());
 
     EXPECT_TRUE(ReleaseLease(*Configurator(resolved), Adapter()).empty());
-    EXPECT_EQ(std::vector<std::string>{"dhcpcd|-4|-k|tvc0"}, Calls());
+    EXPECT_EQ(std::vector<std::string>{"dhcpcd|-4|-k|--|tvc0"}, Calls());
     EXPECT_EQ(ResolverMarker(), Resolver()) << "with systemd-resolved the file is not written";
+}
+
+TEST_F(ConfigNamespace, an_adapter_name_that_begins_with_a_dash_is_never_taken_for_an_option) {
+    // A legal interface name; "-d" would keep dhclient in the foreground on
+    // every adapter.
+    const std::string dash = "-tvd";
+    ASSERT_TRUE(Ip({"link", "add", "name", dash, "type", "veth", "peer", "name", "tvdp"}));
+    ASSERT_TRUE(Ip({"link", "set", "dev", dash, "up"}));
+    ASSERT_TRUE(Ip({"link", "set", "dev", "tvdp", "up"}));
+    AdapterInfo adapter;
+    adapter.name = adapter.description = dash;
+    auto reasons = [](const std::vector<FailedStep>& failed) {
+        std::vector<std::string> told;
+        for (const FailedStep& step : failed) told.push_back(step.reason.utf8_string());
+        return told;
+    };
+    auto refused = [&](const char* tool) {
+        return std::vector<std::string>{std::string(tool) + " would take the adapter name \"" + dash +
+                                        "\" for an option, as it begins with \"-\""};
+    };
+    using Resolved = platform::AdapterToolSetup::Resolved;
+    const struct {
+        const char* kind;
+        std::vector<const char*> standIns;
+        Resolved resolved;
+        std::vector<std::string> applyCalls, applyFailures, releaseCalls, releaseFailures;
+    } cases[] = {
+        {"dhcpcd and resolvectl are told where their options end", {"dhcpcd", "resolvectl"}, Resolved::Use,
+         {"resolvectl|revert|--|-tvd", "dhcpcd|-4|-b|--|-tvd", "resolvectl|flush-caches"}, {},
+         {"dhcpcd|-4|-k|--|-tvd"}, {}},
+        {"dhclient knows no end of options", {"dhclient"}, Resolved::Ignore,
+         {}, refused("dhclient"), {}, refused("dhclient")},
+        {"nmcli knows no end of options", {"nmcli", "dhclient"}, Resolved::Ignore,
+         {}, refused("nmcli"), {}, refused("nmcli")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_TRUE(wxFileName::Rmdir(File("bin"), wxPATH_RMDIR_RECURSIVE) && wxMkdir(File("bin")));
+        Provide("ip", TESSIVAR_IP_COMMAND);
+        for (const char* tool : c.standIns) Provide(tool);
+        EXPECT_EQ(c.applyFailures, reasons(ApplyProfile(*Configurator(c.resolved), adapter, Automatic())));
+        EXPECT_EQ(c.applyCalls, Calls());
+        EXPECT_EQ(c.releaseFailures, reasons(ReleaseLease(*Configurator(c.resolved), adapter)));
+        EXPECT_EQ(c.releaseCalls, Calls());
+    }
+
+    // ip takes the device after its "dev" keyword, whatever it begins with.
+    ASSERT_TRUE(wxFileName::Rmdir(File("bin"), wxPATH_RMDIR_RECURSIVE) && wxMkdir(File("bin")));
+    Provide("ip", TESSIVAR_IP_COMMAND);
+    ProfileSettings fixed = Fixed();
+    fixed.dns1 = fixed.dns2 = "";
+    const std::vector<FailedStep> failed = ApplyProfile(*Configurator(), adapter, fixed);
+    EXPECT_TRUE(failed.empty()) << FailureMessage(failed);
+    EXPECT_EQ(std::vector<std::string>{"10.77.0.20/24"}, nettest::Addresses(dash.c_str()));
+    EXPECT_EQ("default via 10.77.0.1 dev " + dash, DefaultRoute());
+    EXPECT_TRUE(Ip({"link", "delete", "dev", dash}));
 }

@@ -1,7 +1,7 @@
 // The IP changer dialog on a virtual display, over the adapters of a
 // network namespace of the test's own, with its profile file in the test's
 // folder: opening, loading, the radio buttons' coupling, save, new, delete,
-// apply and close.
+// apply and close; and Apply and Release while the tool they run hangs.
 #include "IpChangerTestSupport.h"
 
 #include "ModalRecorder.h"
@@ -15,10 +15,19 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
+#include <wx/timer.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace iptest;
 using testsupport::ModalRecorder;
 using testsupport::ReadFileBytes;
+using testsupport::WaitFor;
 using testsupport::WriteFileBytes;
 
 namespace {
@@ -96,8 +105,8 @@ protected:
         MakeAdapters({{"tvd0", "Fast Ethernet Adapter - Packet Scheduler Miniport"}, {"tvd1", "Gigabit Controller"}});
     }
     // Records what Apply and Release would configure, without configuring.
-    AdapterConfiguratorFactory Refusing() {
-        return [] {
+    AdapterConfigRunner& Refusing() {
+        return Runner([](std::shared_ptr<platform::ToolWaits>) {
             struct Refuse : platform::AdapterConfigurator {
                 using Result = platform::StepResult;
                 Result SetAdapterAddress(const wxString&, const wxString&, const wxString&) override { return No(); }
@@ -115,7 +124,7 @@ protected:
                 }
             };
             return std::unique_ptr<platform::AdapterConfigurator>(new Refuse);
-        };
+        });
     }
 };
 
@@ -252,6 +261,8 @@ TEST_F(IpChanger, new_profile_takes_the_shown_values_at_the_next_save) {
         {"default", wxID_OK, {"DEFAULT", "Office"}, "DEFAULT", 0},  // the one there already
         {"Lab", wxID_CANCEL, {"DEFAULT", "Office"}, "DEFAULT", 0},
         {"a/b", wxID_OK, {"DEFAULT", "Office"}, "DEFAULT", 1},      // would be a nested group
+        {"Home\nOffice", wxID_OK, {"DEFAULT", "Office"}, "DEFAULT", 1},  // a pasted line break
+        {"[Lab]", wxID_OK, {"DEFAULT", "Office"}, "DEFAULT", 1},
         {"", wxID_OK, {"DEFAULT", "Office", ""}, "", 0},
     };
     for (const auto& c : cases) {
@@ -320,7 +331,7 @@ TEST_F(IpChanger, apply_without_an_adapter_saves_and_says_so) {
 }
 
 TEST_F(IpChanger, apply_configures_the_adapter_and_says_nothing_when_all_steps_succeed) {
-    lumatrelwDialog dialog(nullptr, adapters_, SystemConfigurators());
+    lumatrelwDialog dialog(nullptr, adapters_, Runner(SystemConfigurators()));
     Choose(&dialog, "ID_RADIOBUTTON_MANUAL_IP");
     Type(&dialog, "ID_TEXTCTRL_IP", "10.88.0.20");
     Type(&dialog, "ID_TEXTCTRL_NETWORK_MASK", "255.255.0.0");
@@ -328,7 +339,9 @@ TEST_F(IpChanger, apply_configures_the_adapter_and_says_nothing_when_all_steps_s
     Type(&dialog, "ID_TEXTCTRL_PRIMARY_DNS", "10.88.0.53");
     ModalRecorder user;
     Click(&dialog, "ID_BUTTON_SUBMIT");
+    ASSERT_TRUE(WaitUntilIdle(&dialog));
     EXPECT_TRUE(user.shown.empty()) << user.shown[0].message;
+    EXPECT_EQ("The profile was applied to the adapter.", Find<wxStaticText>(&dialog, "ID_STATICTEXT_STATUS")->GetLabel());
     EXPECT_EQ(std::vector<std::string>{"10.88.0.20/16"}, Addresses("tvd0"));
     EXPECT_NE(std::string::npos, ReadFileBytes("/etc/resolv.conf").find("nameserver 10.88.0.53\n"));
 }
@@ -341,4 +354,291 @@ TEST_F(IpChanger, close_ends_the_dialog_and_drops_a_leftover_backup) {
     EXPECT_FALSE(dialog.IsShown());
     EXPECT_FALSE(wxFileName::FileExists("brannoc.bak"));
     EXPECT_TRUE(wxFileName::FileExists("brannoc.ini"));
+}
+
+namespace {
+
+// Records the adapter each step is for; every step succeeds.
+AdapterConfiguratorFactory Recording(std::vector<std::string>& adapters) {
+    return [&adapters](std::shared_ptr<platform::ToolWaits>) {
+        struct Record : platform::AdapterConfigurator {
+            using Result = platform::StepResult;
+            explicit Record(std::vector<std::string>& seen) : seen(seen) {}
+            Result SetAdapterAddress(const wxString& a, const wxString&, const wxString&) override { return Seen(a); }
+            Result SetAdapterGateway(const wxString& a, const wxString&) override { return Seen(a); }
+            Result SetAdapterDhcp(const wxString& a, bool) override { return Seen(a); }
+            Result SetAdapterDns(const wxString& a, const wxString&, const wxString&) override { return Seen(a); }
+            Result NotifyDhcpChange(const wxString& a, bool, const wxString&, const wxString&, DhcpAction) override {
+                return Seen(a);
+            }
+            Result FlushDnsCache() override { return Result::Done(); }
+            Result ReleaseLease(const wxString& a) override { return Seen(a); }
+            Result Seen(const wxString& adapter) {
+                seen.push_back(adapter.utf8_string());
+                return Result::Done();
+            }
+            std::vector<std::string>& seen;
+        };
+        return std::unique_ptr<platform::AdapterConfigurator>(new Record(adapters));
+    };
+}
+
+std::vector<std::string> AdapterEntries(wxWindow* d) {
+    std::vector<std::string> entries;
+    for (const wxString& entry : Find<wxBitmapComboBox>(d, "ID_BITMAP_COMBOBOX_ADAPTER")->GetStrings())
+        entries.push_back(entry.utf8_string());
+    return entries;
+}
+
+class SharedDescription : public DialogNamespace {};
+
+}  // namespace
+
+TEST_F(SharedDescription, adapters_of_one_description_are_told_apart_and_the_picked_one_is_configured) {
+    MakeAdapters({{"tvd0", "LAN"}, {"tvd1", "LAN"}});
+    std::vector<std::string> configured;
+    {
+        lumatrelwDialog dialog(nullptr, adapters_, Runner(Recording(configured)));
+        EXPECT_EQ((std::vector<std::string>{"LAN (tvd0)", "tvd0p", "LAN (tvd1)", "tvd1p"}), AdapterEntries(&dialog));
+        Find<wxBitmapComboBox>(&dialog, "ID_BITMAP_COMBOBOX_ADAPTER")->SetSelection(2);
+        ModalRecorder user;
+        Click(&dialog, "ID_BUTTON_SUBMIT");
+        ASSERT_TRUE(WaitUntilIdle(&dialog));
+        Click(&dialog, "ID_BUTTON_RELEASE_IP");
+        ASSERT_TRUE(WaitUntilIdle(&dialog));
+        EXPECT_TRUE(user.shown.empty());
+    }
+    EXPECT_EQ(std::vector<std::string>(6, "tvd1"), configured) << "five steps of Apply and the release";
+    IpProfile saved;
+    ASSERT_TRUE(IpProfileFile().Read("DEFAULT", saved));
+    EXPECT_EQ("LAN (tvd1)", saved.adapterDescription);
+
+    // Reopened, each profile finds its adapter; one saved while the
+    // description was the first adapter's alone finds that one.
+    ASSERT_TRUE(WriteFileBytes("brannoc.ini", "[First]\nADAPTER_DESC=lan\n[Second]\nADAPTER_DESC=LAN (tvd1)\n"));
+    lumatrelwDialog reopened(nullptr, adapters_, Runner(Recording(configured)));
+    auto* adapterBox = Find<wxBitmapComboBox>(&reopened, "ID_BITMAP_COMBOBOX_ADAPTER");
+    EXPECT_EQ(0, adapterBox->GetSelection());
+    SelectProfile(&reopened, "Second");
+    EXPECT_EQ(2, adapterBox->GetSelection());
+    SelectProfile(&reopened, "First");
+    EXPECT_EQ(0, adapterBox->GetSelection());
+}
+
+// ---- While a tool hangs ------------------------------------------------------
+
+namespace {
+
+constexpr auto kBound = std::chrono::seconds(30);
+
+class HeldTool : public DialogNamespace {
+protected:
+    void SetUp() override {
+        MakeAdapters({{"tvh0", "Office LAN"}});
+        // nmcli, for a device of NetworkManager's that is not connected:
+        // "device connect" waits for the test's answer (see held-nmcli.sh).
+        bin_ = folder_.File("held");
+        ASSERT_TRUE(wxMkdir(bin_));
+        ASSERT_TRUE(wxCopyFile(TESSIVAR_HELD_NMCLI, bin_ + "/nmcli"));
+        ASSERT_EQ(0, chmod((bin_ + "/nmcli").fn_str(), 0755));
+        ASSERT_EQ(0, mkfifo((bin_ + "/hold").fn_str(), 0600));
+    }
+
+    void TearDown() override {
+        // A test that failed half-way leaves no stand-in waiting, and the
+        // thread that waits for it reaps it before the children are counted.
+        const int pid = HeldPid();
+        if (HeldRuns()) Answer("failed");
+        EXPECT_TRUE(WaitFor([pid] { return pid == 0 || !wxDirExists(wxString::Format("/proc/%d", pid)); }, kBound));
+        DialogNamespace::TearDown();
+    }
+
+    // The system's configurator with the stand-in as its only tool: nothing
+    // else could touch the adapter.
+    AdapterConfiguratorFactory HeldConfigurators() {
+        platform::AdapterToolSetup setup;
+        setup.searchPath = {bin_};
+        setup.resolved = platform::AdapterToolSetup::Resolved::Ignore;
+        setup.leaseFolder = setup.pidFolder = folder_.Path();
+        return AdapterConfigRunner::SystemConfigurators(setup);
+    }
+
+    int HeldPid() const {
+        const std::string text = ReadFileBytes(bin_ + "/held.pid");
+        return text.empty() ? 0 : std::stoi(text);
+    }
+    // Whether "device connect" waits for the answer.
+    bool HeldRuns() const {
+        const std::string stat = ReadFileBytes(wxString::Format("/proc/%d/stat", HeldPid()));
+        const size_t nameEnd = stat.rfind(')');
+        return HeldPid() > 0 && nameEnd != std::string::npos && stat.compare(nameEnd + 2, 1, "Z") != 0;
+    }
+    bool WaitUntilHeld() const {
+        return WaitFor([this] { return HeldRuns(); }, kBound);
+    }
+    void Answer(const std::string& word) {
+        int fd = -1;
+        ASSERT_TRUE(WaitFor([&] { return (fd = open((bin_ + "/hold").fn_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; },
+                            kBound));
+        const std::string line = word + "\n";
+        EXPECT_EQ(static_cast<ssize_t>(line.size()), write(fd, line.data(), line.size()));
+        close(fd);
+    }
+    std::vector<std::string> Calls() const {
+        std::vector<std::string> calls;
+        for (const wxString& line : wxSplit(wxString::FromUTF8(ReadFileBytes(bin_ + "/calls.log")), '\n', '\0'))
+            if (!line.empty()) calls.push_back(line.utf8_string());
+        return calls;
+    }
+    size_t Count(const std::string& call) const {
+        const std::vector<std::string> calls = Calls();
+        return static_cast<size_t>(std::count(calls.begin(), calls.end(), call));
+    }
+
+    wxString bin_;
+};
+
+wxString Status(wxWindow* d) {
+    return Find<wxStaticText>(d, "ID_STATICTEXT_STATUS")->GetLabel();
+}
+
+// Which of Save, Apply and Release take a click.
+std::vector<bool> RequestButtons(wxWindow* d) {
+    std::vector<bool> enabled;
+    for (const char* name : {"ID_BUTTON_SAVE_PROFILE", "ID_BUTTON_SUBMIT", "ID_BUTTON_RELEASE_IP"})
+        enabled.push_back(Find<wxWindow>(d, name)->IsEnabled());
+    return enabled;
+}
+const std::vector<bool> kIdle{true, true, true};
+const std::vector<bool> kWorking{false, false, false};
+
+void TypeFixedProfile(wxWindow* d) {
+    Choose(d, "ID_RADIOBUTTON_MANUAL_IP");
+    Type(d, "ID_TEXTCTRL_IP", "10.99.0.20");
+    Type(d, "ID_TEXTCTRL_NETWORK_MASK", "255.255.255.0");
+    Type(d, "ID_TEXTCTRL_GATEWAY", "10.99.0.1");
+    Type(d, "ID_TEXTCTRL_PRIMARY_DNS", "10.99.0.53");
+}
+
+const char kConnect[] = "nmcli|device|connect|tvh0";
+
+}  // namespace
+
+TEST_F(HeldTool, apply_leaves_the_dialog_taking_input_shows_that_it_works_and_tells_how_it_ended) {
+    lumatrelwDialog dialog(nullptr, adapters_, Runner(HeldConfigurators()));
+    TypeFixedProfile(&dialog);
+    ModalRecorder user;
+    Click(&dialog, "ID_BUTTON_SUBMIT");
+    // The click has returned while nmcli still waits for the device.
+    ASSERT_TRUE(WaitUntilHeld());
+    EXPECT_EQ("Applying the profile to the adapter...", Status(&dialog));
+    EXPECT_EQ(kWorking, RequestButtons(&dialog));
+    EXPECT_TRUE(dialog.GetCursor().IsOk()) << "a busy pointer";
+    for (const char* name : {"ID_BUTTON_NEW_PROFILE", "ID_BUTTON_DELETE_PROFILE", "ID_BUTTON_EXIT"})
+        EXPECT_TRUE(Find<wxWindow>(&dialog, name)->IsEnabled()) << name;
+
+    // The dialog takes input meanwhile; Apply and Release, however they
+    // come, start nothing and save nothing.
+    Choose(&dialog, "ID_RADIOBUTTON_DHCP_DNS");
+    EXPECT_EQ(kAllAutomatic, ShownBy(&dialog));
+    const std::string saved = ReadFileBytes("brannoc.ini");
+    EXPECT_NE(std::string::npos, saved.find("IP=10.99.0.20\n")) << saved;
+    Click(&dialog, "ID_BUTTON_SUBMIT");
+    Click(&dialog, "ID_BUTTON_RELEASE_IP");
+    EXPECT_EQ(saved, ReadFileBytes("brannoc.ini"));
+    EXPECT_EQ(1u, Count(kConnect));
+    EXPECT_EQ(0u, Count("nmcli|device|disconnect|tvh0"));
+
+    Answer("up");
+    ASSERT_TRUE(WaitUntilIdle(&dialog));
+    EXPECT_TRUE(user.shown.empty()) << user.shown[0].message;
+    EXPECT_EQ("The profile was applied to the adapter.", Status(&dialog));
+    EXPECT_EQ(kIdle, RequestButtons(&dialog));
+    EXPECT_FALSE(dialog.GetCursor().IsOk());
+    const std::vector<std::string> calls = Calls();
+    ASSERT_LE(2u, calls.size());
+    EXPECT_EQ("nmcli|device|reapply|tvh0", calls.back());
+    EXPECT_NE(std::string::npos, calls[calls.size() - 2].find("|ipv4.addresses|10.99.0.20/24|")) << calls[calls.size() - 2];
+
+    // Released, the device is down again; an Apply whose device does not
+    // come up says which step failed and why.
+    Click(&dialog, "ID_BUTTON_RELEASE_IP");
+    ASSERT_TRUE(WaitUntilIdle(&dialog));
+    EXPECT_EQ("The IP address was released.", Status(&dialog));
+    EXPECT_EQ(1u, Count("nmcli|device|disconnect|tvh0"));
+    TypeFixedProfile(&dialog);
+    Click(&dialog, "ID_BUTTON_SUBMIT");
+    ASSERT_TRUE(WaitUntilHeld());
+    Answer("timeout");
+    ASSERT_TRUE(WaitUntilIdle(&dialog));
+    ASSERT_EQ(1u, user.shown.size());
+    EXPECT_EQ("Message", user.shown[0].caption);
+    EXPECT_EQ("These steps did not succeed:\n\nApply the settings to the adapter: Error: Connection activation "
+              "failed: (5) IP configuration could not be reserved.",
+              user.shown[0].message);
+    EXPECT_EQ("The profile was not applied completely.", Status(&dialog));
+}
+
+TEST_F(HeldTool, a_closed_dialog_leaves_its_request_running_and_hears_nothing_of_it) {
+    AdapterConfigRunner& runner = Runner(HeldConfigurators());
+    {
+        lumatrelwDialog dialog(nullptr, adapters_, runner);
+        // As the user would: Apply, then Close while nmcli waits. A bound
+        // that only a fault meets closes it anyway.
+        const auto deadline = std::chrono::steady_clock::now() + kBound;
+        wxTimer watch;
+        watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (!HeldRuns() && std::chrono::steady_clock::now() < deadline) return;
+            watch.Stop();
+            Click(&dialog, "ID_BUTTON_EXIT");
+        });
+        dialog.CallAfter([&] {
+            Click(&dialog, "ID_BUTTON_SUBMIT");
+            watch.Start(20);
+        });
+        EXPECT_EQ(wxID_CLOSE, dialog.ShowModal());
+        EXPECT_TRUE(HeldRuns()) << "closing waits for no tool";
+    }
+
+    // Opened again, the dialog shows the request that runs and starts no other.
+    {
+        lumatrelwDialog reopened(nullptr, adapters_, runner);
+        EXPECT_EQ(kWorking, RequestButtons(&reopened));
+        EXPECT_EQ("Applying the profile to the adapter...", Status(&reopened));
+        ModalRecorder user;
+        Answer("timeout");
+        ASSERT_TRUE(WaitUntilIdle(&reopened));
+        ASSERT_EQ(1u, user.shown.size()) << "the outcome reaches the dialog that is open";
+        EXPECT_TRUE(user.shown[0].message.StartsWith("These steps did not succeed:")) << user.shown[0].message;
+        EXPECT_EQ(kIdle, RequestButtons(&reopened));
+    }
+
+    // Closed and gone before its request ends, a dialog is told nothing.
+    {
+        lumatrelwDialog dialog(nullptr, adapters_, runner);
+        Click(&dialog, "ID_BUTTON_SUBMIT");
+        ASSERT_TRUE(WaitUntilHeld());
+        Click(&dialog, "ID_BUTTON_EXIT");
+    }
+    ModalRecorder user;
+    Answer("timeout");
+    ASSERT_TRUE(WaitFor([&] { return !runner.Running(); }, kBound));
+    EXPECT_TRUE(user.shown.empty());
+    EXPECT_EQ(2u, Count(kConnect));
+}
+
+TEST_F(HeldTool, the_end_of_the_program_leaves_a_request_behind_without_waiting_for_its_tool) {
+    auto runner = std::make_unique<AdapterConfigRunner>(HeldConfigurators());
+    {
+        lumatrelwDialog dialog(nullptr, adapters_, *runner);
+        Click(&dialog, "ID_BUTTON_SUBMIT");
+        ASSERT_TRUE(WaitUntilHeld());
+    }
+    runner.reset();
+    EXPECT_TRUE(HeldRuns()) << "the runner went without waiting for nmcli";
+    // The tool ends after the runner has gone; its thread takes it back and
+    // reports to nobody.
+    const int pid = HeldPid();
+    Answer("up");
+    EXPECT_TRUE(WaitFor([pid] { return !wxDirExists(wxString::Format("/proc/%d", pid)); }, kBound));
 }

@@ -39,7 +39,7 @@ std::vector<std::string> FailedSteps(const ModalRecorder& user) {
 }  // namespace
 
 TEST_F(WithoutTheRight, apply_and_release_tell_which_steps_failed_and_why) {
-    lumatrelwDialog dialog(nullptr, adapters_, SystemConfigurators());
+    lumatrelwDialog dialog(nullptr, adapters_, Runner(SystemConfigurators()));
     Choose(&dialog, "ID_RADIOBUTTON_MANUAL_IP");
     Find<wxTextCtrl>(&dialog, "ID_TEXTCTRL_IP")->ChangeValue("10.66.0.20");
     Find<wxTextCtrl>(&dialog, "ID_TEXTCTRL_NETWORK_MASK")->ChangeValue("255.255.255.0");
@@ -48,6 +48,7 @@ TEST_F(WithoutTheRight, apply_and_release_tell_which_steps_failed_and_why) {
     {
         ModalRecorder user;
         Click(&dialog, "ID_BUTTON_SUBMIT");
+        ASSERT_TRUE(WaitUntilIdle(&dialog));
         ASSERT_EQ(1u, user.shown.size());
         EXPECT_EQ("Message", user.shown[0].caption);
         EXPECT_TRUE(user.shown[0].message.StartsWith("These steps did not succeed:\n")) << user.shown[0].message;
@@ -67,6 +68,7 @@ TEST_F(WithoutTheRight, apply_and_release_tell_which_steps_failed_and_why) {
     {
         ModalRecorder user;
         Click(&dialog, "ID_BUTTON_SUBMIT");
+        ASSERT_TRUE(WaitUntilIdle(&dialog));
         EXPECT_EQ((std::vector<std::string>{"Set the IP address and subnet mask", "Apply the settings to the adapter"}),
                   FailedSteps(user))
             << (user.shown.empty() ? wxString() : user.shown[0].message);
@@ -74,6 +76,7 @@ TEST_F(WithoutTheRight, apply_and_release_tell_which_steps_failed_and_why) {
     {
         ModalRecorder user;
         Click(&dialog, "ID_BUTTON_RELEASE_IP");
+        ASSERT_TRUE(WaitUntilIdle(&dialog));
         EXPECT_EQ(std::vector<std::string>{"Release the IP address"}, FailedSteps(user));
         ASSERT_EQ(1u, user.shown.size());
         EXPECT_NE(wxNOT_FOUND, user.shown[0].message.Find("Operation not permitted")) << user.shown[0].message;

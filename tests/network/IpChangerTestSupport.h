@@ -12,10 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/button.h>
 #include <wx/dir.h>
 #include <wx/radiobut.h>
 #include <wx/window.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,13 @@ inline void Click(wxWindow* dialog, const char* name) {
     Send(Find<wxWindow>(dialog, name), wxEVT_BUTTON);
 }
 
+/// Waits until `dialog` takes Apply again: what it started has ended and
+/// its outcome has been shown.
+inline bool WaitUntilIdle(wxWindow* dialog) {
+    auto* apply = Find<wxButton>(dialog, "ID_BUTTON_SUBMIT");
+    return testsupport::WaitFor([apply] { return apply->IsEnabled(); }, std::chrono::seconds(60));
+}
+
 /// Veth pairs in the test's namespace, read back as the program lists them.
 class DialogNamespace : public testing::Test {
 protected:
@@ -80,7 +89,18 @@ protected:
         adapters_ = list.Adapters();
     }
 
+    /// A runner of the test's own over `configurators`, for the test's
+    /// dialogs; it lives as long as the test.
+    AdapterConfigRunner& Runner(AdapterConfiguratorFactory configurators) {
+        runners_.push_back(std::make_unique<AdapterConfigRunner>(std::move(configurators)));
+        return *runners_.back();
+    }
+
     void TearDown() override {
+        // Every request has ended (its tool too) before the children are counted.
+        for (const auto& runner : runners_)
+            EXPECT_TRUE(testsupport::WaitFor([&] { return !runner->Running(); }, std::chrono::seconds(60)));
+        runners_.clear();
         for (const std::string& device : devices_)
             if (wxDirExists("/sys/class/net/" + device)) Ip({"link", "delete", device});
         const std::vector<int> left = nettest::ChildProcesses();
@@ -102,10 +122,11 @@ protected:
         setup.resolved = platform::AdapterToolSetup::Resolved::Ignore;
         setup.leaseFolder = folder_.Path();
         setup.pidFolder = folder_.Path();
-        return [setup] { return platform::CreateAdapterConfigurator(setup); };
+        return AdapterConfigRunner::SystemConfigurators(setup);
     }
 
     testsupport::TempDir folder_{true};  // the dialog keeps its file in the working directory
+    std::vector<std::unique_ptr<AdapterConfigRunner>> runners_;
     std::vector<AdapterInfo> adapters_;
     std::vector<std::string> devices_;
 };

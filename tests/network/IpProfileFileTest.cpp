@@ -182,16 +182,17 @@ TEST(ip_profiles, an_empty_name_writes_outside_any_group_and_is_never_listed) {
     EXPECT_FALSE(folder.file.Read("", read));
 }
 
-TEST(ip_profiles, names_that_would_nest_or_name_no_group_are_refused) {
-    for (const char* name : {"a/b", "/", "Office/", ".", ".."}) {
-        SCOPED_TRACE(name);
-        EXPECT_FALSE(IpProfileFile::IsUsableName(name));
+TEST(ip_profiles, names_that_would_nest_name_no_group_or_break_the_header_are_refused) {
+    for (const char* name : {"a/b", "/", "Office/", ".", "..", "Home\nOffice", "Home\rOffice", "a\tb", "\x7f",
+                             "a\xc2\x85" "b", "a\xe2\x80\xa8" "b", "[z]", "a]b", "a[b"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(name)));
+        EXPECT_FALSE(IpProfileFile::IsUsableName(wxString::FromUTF8(name)));
         ProfileFolder folder;
         ASSERT_TRUE(WriteFileBytes(folder.ini, "[Home]\nDHCP_IP=1\n"));
-        EXPECT_FALSE(folder.file.Save(name, Fixed("10.1.1.1", "10.1.1.2")));
+        EXPECT_FALSE(folder.file.Save(wxString::FromUTF8(name), Fixed("10.1.1.1", "10.1.1.2")));
         EXPECT_EQ("[Home]\nDHCP_IP=1\n", ReadFileBytes(folder.ini));
     }
-    for (const char* name : {"", "Office", "...", "a.b", "Büro 2", "x=y", "[z]"})
+    for (const char* name : {"", "Office", "...", "a.b", "Büro 2", "x=y", "(z)", "中文"})
         EXPECT_TRUE(IpProfileFile::IsUsableName(wxString::FromUTF8(name))) << name;
 }
 
@@ -213,6 +214,25 @@ TEST(ip_profiles, odd_content_still_reads_and_saves_cleanly) {
         EXPECT_TRUE(read.dhcpIp);
         ASSERT_TRUE(folder.file.Delete("Empty"));
         EXPECT_EQ(std::vector<std::string>{"Home"}, Names(folder.file));
+    }
+    {
+        // What an older program wrote for the name "Home" + line break +
+        // "Office": a header cut in two, its keys below the cut.
+        SCOPED_TRACE("a header cut by a line break");
+        for (const char* cut : {"\n", "\r", "\r\n"}) {
+            ProfileFolder folder;
+            ASSERT_TRUE(WriteFileBytes(folder.ini, std::string("[Zeta]\nDHCP_IP=0\nIP=198.51.100.7\n[Home\\") +
+                                                       cut + "Office]\nDHCP_IP=0\nIP=192.0.2.99\n[alpha]\nIP=10.0.0.1\n"));
+            EXPECT_EQ((std::vector<std::string>{"alpha", "Zeta"}), Names(folder.file));
+            IpProfile read;
+            ASSERT_TRUE(folder.file.Read("Zeta", read));
+            EXPECT_EQ("198.51.100.7", read.ip) << "Zeta keeps its own address";
+            ASSERT_TRUE(folder.file.Read("alpha", read));
+            EXPECT_EQ("10.0.0.1", read.ip);
+            ASSERT_TRUE(folder.file.Save("Zeta", Fixed("198.51.100.8", "198.51.100.1")));
+            EXPECT_EQ(std::string::npos, ReadFileBytes(folder.ini).find("192.0.2.99")) << ReadFileBytes(folder.ini);
+            EXPECT_EQ((std::vector<std::string>{"alpha", "Zeta"}), Names(folder.file));
+        }
     }
     {
         SCOPED_TRACE("duplicate names differing in case");

@@ -21,6 +21,7 @@
 
 #include "NetworkTestSupport.h"
 #include "SocketEnvironment.h"
+#include "TestSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -220,6 +221,7 @@ int RunInsideNamespace(int argc, char** argv, int readyFd) {
 
     testing::InitGoogleTest(&argc, argv);
 #ifdef TESSIVAR_NETNS_GUI
+    testsupport::MakeToolkitWarningsFatal();
     wxApp::SetInstance(new TestApp);
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "cannot start the GUI: is DISPLAY set?\n");

@@ -5,6 +5,8 @@
 #include <wx/evtloop.h>
 #include <wx/utils.h>
 
+#include <glib.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -138,6 +140,10 @@ ReadOnlyFolder::~ReadOnlyFolder() {
 
 const char* ReadOnlyFolder::Reason() {
     return geteuid() == 0 ? "Read-only file system" : "Permission denied";
+}
+
+void MakeToolkitWarningsFatal() {
+    g_log_set_always_fatal(GLogLevelFlags(G_LOG_FATAL_MASK | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING));
 }
 
 }  // namespace testsupport

@@ -79,4 +79,9 @@ private:
 /// for test tools such as sqlite3, xprop and xclip.
 std::string RunTool(const std::string& command, int* exitCode = nullptr);
 
+/// Makes every GLib or GTK warning or critical end the program where it
+/// happens, as GNOME's own test suites run (G_DEBUG=fatal-warnings); the
+/// message is written first. For the programs that open windows.
+void MakeToolkitWarningsFatal();
+
 }  // namespace testsupport

@@ -3,6 +3,8 @@
 // becomes a test failure instead of a dialog.
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/init.h>
@@ -43,9 +45,11 @@ int main(int argc, char** argv) {
     // Loaded now: backtrace() may not load its unwinder inside the handler.
     void* warmUp[1];
     backtrace(warmUp, 1);
-    for (int signal : {SIGSEGV, SIGBUS, SIGABRT})
+    // SIGTRAP: GLib's end of a fatal warning or critical.
+    for (int signal : {SIGSEGV, SIGBUS, SIGABRT, SIGTRAP})
         std::signal(signal, ReportCrash);
     testing::InitGoogleTest(&argc, argv);
+    testsupport::MakeToolkitWarningsFatal();
     wxApp::SetInstance(new TestApp);
     if (!wxEntryStart(argc, argv)) {
         fprintf(stderr, "cannot start the GUI: is DISPLAY set?\n");
