@@ -23,9 +23,13 @@ from draw_pictures import THEME_SIZES  # noqa: E402
 
 INSTALL = os.path.join(TOP, "scripts", "install.sh")
 PROGRAM = "libexec/tessivar/tessivar"
-ENTRY = "share/applications/tessivar.desktop"
+APP_ID = "org.tessivar.Tessivar"
+ENTRY = f"share/applications/{APP_ID}.desktop"
 DOCUMENT = "share/tessivar/tessivar.html"
-OURS = (["bin/tessivar", PROGRAM, "share/locale/zh_CN/LC_MESSAGES/tessivar.mo", DOCUMENT, ENTRY,
+CHINESE_DOCUMENT = "share/tessivar/tessivar.zh_CN.html"
+OURS = (["bin/tessivar", PROGRAM, "share/locale/zh_CN/LC_MESSAGES/tessivar.mo", DOCUMENT, CHINESE_DOCUMENT,
+         "share/tessivar/tessivar.css",
+         ENTRY, f"share/metainfo/{APP_ID}.metainfo.xml", "share/man/man1/tessivar.1.gz",
          "share/tessivar/install_manifest.txt", "share/tessivar/install_folders.txt"]
         + [f"share/icons/hicolor/{n}x{n}/apps/tessivar.png" for n in THEME_SIZES])
 # Someone else's, in the prefix before the install.
@@ -64,7 +68,7 @@ class Install(ProgramTest):
         self.desktop = DesktopFolders(self.root)
         self.env = self.desktop.env
         self.data = os.path.join(self.desktop.data, "tessivar")
-        self.autostart = os.path.join(self.desktop.config, "autostart", "tessivar.desktop")
+        self.autostart = os.path.join(self.desktop.config, "autostart", f"{APP_ID}.desktop")
 
     def path(self, name):
         return os.path.join(self.root, name)
@@ -103,7 +107,7 @@ class Install(ProgramTest):
         self.assertEqual((res.returncode, res.stdout + res.stderr), (0, ""))
         with open(self.installed(ENTRY)) as f:
             entry = f.read().splitlines()
-        self.assertIn('Exec="%s"' % self.installed("bin/tessivar"), entry)
+        self.assertIn("Exec=%s" % self.installed("bin/tessivar"), entry)
         self.assertIn("Icon=tessivar", entry)
         self.assertIn("Name[zh_CN]=Tessivar 桌面助手", entry)
         with open(self.autostart) as f:
@@ -137,10 +141,10 @@ class Install(ProgramTest):
         self.assertEqual(stat.S_IMODE(os.stat(self.data).st_mode), 0o700)
         self.assertFalse(os.path.exists(p.path("tessivar.ini")))
 
-        # Its help document and its Chinese texts, both from the prefix.
+        # Its help document in the language of its texts, and those texts, from the prefix.
         choose_from_tray(p, *HELP)
         self.assertEqual(wait_for(self.desktop.opened, what="the help document to open"),
-                         self.installed(DOCUMENT))
+                         self.installed(CHINESE_DOCUMENT))
         choose_from_tray(p, "Home")  # "Settings"
         wait_for(lambda: [w for w in p.windows() if window_name(w) == "Tessivar 桌面助手"],
                  what="the settings dialog with its Chinese title")
