@@ -78,7 +78,8 @@ install(CODE "
   include(\"${CMAKE_SOURCE_DIR}/cmake/InstallSteps.cmake\")
   tessivar_install_begin(\"${TESSIVAR_INSTALL_DATADIR}\" \"${CMAKE_INSTALL_BINDIR}\"
     \"${TESSIVAR_INSTALL_PROGRAMDIR}\" \"${TESSIVAR_INSTALL_DATADIR}\" \"${locale_folder}\"
-    \"${menu_folder}\" \"${metainfo_folder}\" \"${manual_folder}\" \"${icon_folders}\")"
+    \"${TESSIVAR_INSTALL_DATADIR}/holidays\" \"${menu_folder}\" \"${metainfo_folder}\"
+    \"${manual_folder}\" \"${icon_folders}\")"
   COMPONENT record)
 
 install(TARGETS tessivar DESTINATION ${TESSIVAR_INSTALL_PROGRAMDIR})

@@ -9,10 +9,14 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};tessivar;program;/;${CMAKE_BINARY_DIR};tessivar;debian;/")
 set(CPACK_STRIP_FILES ON)
+# The scripts build what the install needs (tessivar_program) before they
+# install or pack; left to itself CPack would first build every target of the
+# folder, tests included, one at a time.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_PACKAGE_CONTACT "Tessivar maintainers <maintainers@users.noreply.c-seed-1fe6ce90.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Chinese lunar desktop calendar, sticky notes and time tools")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Tessivar lives in the desktop's notification area. From its icon the user
+# (the summary is the first line of the package's description, this the rest)
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tessivar lives in the desktop's notification area. From its icon the user
 reaches a month calendar standing on the desktop, with the Chinese lunar day,
 solar term or festival beside every date and China's public holidays and
 make-up workdays; sticky notes that keep their text, place and size; a menu
@@ -30,7 +34,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # polkit for setting the clock through the system's time service, a DHCP
 # client and NetworkManager for the IP changer.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "xfce4-panel | lxqt-panel | mate-panel | plasma-workspace | gnome-shell-extension-appindicator | trayer, polkitd | policykit-1, isc-dhcp-client | dhcpcd-base, network-manager")
+    "xfce4-panel | lxqt-panel | mate-panel | plasma-workspace | gnome-shell-extension-appindicator | trayer, polkitd, isc-dhcp-client | dhcpcd-base, network-manager")
 # The package's files belong to root and are read by everyone.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

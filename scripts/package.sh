@@ -16,11 +16,15 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
+build=$(realpath -m -- "$build")
 
 "$top/scripts/setup.sh" --package
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  # Built as Debian builds its packages: with all its hardening flags.
+  flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
+  CXXFLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" LDFLAGS=$(flags LDFLAGS) \
+    cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 cmake --build "$build" -j"$(nproc)" --target tessivar_program
 (cd "$build" && cpack -G DEB -B "$build") | sed -n 's/^CPack: - package: \(.*\) generated\.$/Built \1/p'

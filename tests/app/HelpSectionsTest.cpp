@@ -53,7 +53,7 @@ std::vector<Heading> Headings(const std::string& html) {
 /// Whether `path` is a chain of headings, each inside the section of the one
 /// before (the first a top section, h2), searched from `from` to `to`.
 bool HasSection(const std::vector<Heading>& headings, const Path& path, size_t at = 0, size_t from = 0,
-                size_t to = std::string::npos, int level = 1) {
+                size_t to = std::string::npos, int level = 0) {
     to = std::min(to, headings.size());
     for (size_t i = from; i < to; ++i) {
         if (headings[i].level <= level) break;  // the enclosing section ends
