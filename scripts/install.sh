@@ -63,12 +63,12 @@ if [ ! -w "$existing" ] || { [ -e "$record" ] && [ ! -w "$record" ]; }; then
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
 fi
 
-# The prefix names files in the menu entry and in the record, one a line, and
-# CMake takes ";" for a list separator: such a prefix is refused before
+# The record names files one a line, and CMake takes ";" for a list separator
+# and "\" for a Windows folder separator: such a prefix is refused before
 # anything is written.
 case "$prefix" in
-  *";"*|*$'\n'*|*$'\r'*)
-    echo "Cannot install into \"$prefix\": the folder's path holds \";\" or a line break." >&2
+  *";"*|*"\\"*|*$'\n'*|*$'\r'*)
+    echo "Cannot install into \"$prefix\": the folder's path holds \";\", \"\\\" or a line break." >&2
     exit 2 ;;
 esac
 

@@ -108,7 +108,8 @@ class Help(ProgramTest):
 
     def test_a_missing_help_document_is_an_error_the_user_sees(self):
         installed = self.install()
-        os.remove(os.path.join(installed, "share", "tessivar", "tessivar.html"))
+        for language in ("", ".zh_CN"):
+            os.remove(os.path.join(installed, "share", "tessivar", f"tessivar{language}.html"))
         p = self.program(binary=os.path.join(installed, "libexec", "tessivar", "tessivar"), env=self.env)
         with open(p.path("tessivar.ini"), "w") as f:
             f.write("[CALENDAR]\nSHOW_CALENDAR=0\n")

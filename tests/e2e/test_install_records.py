@@ -64,7 +64,7 @@ class InstallRecords(unittest.TestCase):
             ("blank", "my programs", True),
             ("quotes", "it's \"here\"", True),
             ("shell characters", "$HOME `x` & | <>", True),
-            ("backslash", "back\\slash", True),
+            ("backslash", "back\\slash", False),
             ("percent and hash", "100% #1", True),
             ("brackets and globs", "[a-z]*?", True),
             ("Chinese", "程序", True),
