@@ -79,8 +79,11 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual(self.field("Section"), "utils")
         self.assertRegex(self.field("Maintainer"), r"^[^<>]+ <[^<>@]+@[^<>]+>$")
         depends = self.field("Depends")
-        for library in ("libwxgtk3.2", "libwxbase3.2", "libwxsqlite3-3.2", "libsqlite3-0", "libgtk-3-0"):
+        for library in ("libwxgtk3.2", "libwxbase3.2", "libwxsqlite3-3.2", "libgtk-3-0"):
             self.assertIn(library, depends)
+        # SQLite comes with the wxSQLite3 library the program links.
+        wxsqlite = re.search(r"libwxsqlite3-3\.2-\d+", depends).group(0)
+        self.assertIn("libsqlite3-0", run("dpkg-query", "-W", "-f", "${Depends}", wxsqlite).stdout)
         recommends = self.field("Recommends")
         for what in ("polkitd", "network-manager", "isc-dhcp-client", "xfce4-panel"):
             self.assertIn(what, recommends)
