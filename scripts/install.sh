@@ -54,6 +54,9 @@ data="$(xdg_dir "${XDG_DATA_HOME:-}" "$HOME/.local/share")/tessivar"
 # the autostart entry is a copy of it.
 menu_entry="share/applications/org.tessivar.Tessivar.desktop"
 autostart_entry="$(xdg_dir "${XDG_CONFIG_HOME:-}" "$HOME/.config")/autostart/org.tessivar.Tessivar.desktop"
+# Earlier versions named both entries tessivar.desktop.
+old_menu_entry="share/applications/tessivar.desktop"
+old_autostart_entry="$(dirname "$autostart_entry")/tessivar.desktop"
 
 # Writing into the prefix: as root only where it takes that.
 sudo=""
@@ -133,9 +136,18 @@ remove_folders() {
   done
 }
 
-# The autostart entry of this prefix's install (not that of another prefix).
-ours() {
-  [ -f "$autostart_entry" ] && grep -qxF "Exec=$(grep -m1 '^Exec=' "$1" | cut -d= -f2-)" "$autostart_entry"
+# Removes the autostart entries, of this or an earlier version, that start
+# this prefix's install (not another prefix's).
+remove_autostart() {
+  local entry menu
+  exec_of() { sed -n 's/^Exec="\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' "$1" | head -n 1; }
+  for entry in "$autostart_entry" "$old_autostart_entry"; do
+    for menu in "$prefix/$menu_entry" "$prefix/$old_menu_entry"; do
+      if [ -f "$entry" ] && [ -f "$menu" ] && [ "$(exec_of "$entry")" = "$(exec_of "$menu")" ]; then
+        rm -f -- "$entry" && echo "Removed: $entry"
+      fi
+    done
+  done
 }
 
 if [ $uninstall = 1 ]; then
@@ -144,9 +156,7 @@ if [ $uninstall = 1 ]; then
     exit 1
   fi
   real_prefix=$(realpath -e -- "$prefix")
-  if [ -f "$prefix/$menu_entry" ] && ours "$prefix/$menu_entry"; then
-    rm -f -- "$autostart_entry" && echo "Removed: $autostart_entry"
-  fi
+  remove_autostart
   mapfile -t folders < <(recorded install_folders.txt)
   mapfile -t files < <(recorded install_manifest.txt)
   stayed=0
@@ -217,6 +227,7 @@ fi
 [ -z "$sudo" ] || $sudo rm -f -- "$build/install_manifest.txt"
 
 if [ $autostart = 1 ]; then
+  remove_autostart >/dev/null
   mkdir -p -- "$(dirname "$autostart_entry")"
   cp -- "$prefix/$menu_entry" "$autostart_entry"
 fi

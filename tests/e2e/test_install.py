@@ -89,7 +89,15 @@ class Install(ProgramTest):
             return f.read().split()
 
     def test_install_start_reinstall_and_uninstall(self):
+        # The autostart entry of an earlier version, which named it
+        # tessivar.desktop, gives way: the program must not start twice.
+        older = os.path.join(os.path.dirname(self.autostart), "tessivar.desktop")
+        os.makedirs(os.path.dirname(older))
+        with open(older, "w") as f:
+            f.write('[Desktop Entry]\nType=Application\nName=Tessivar\nExec="%s"\n'
+                    % self.installed("bin/tessivar"))
         self.script("--build-dir", BUILD, "--autostart")
+        self.assertFalse(os.path.exists(older))
 
         # Everything in its place, and the record names exactly that.
         self.assertEqual(files_under(self.prefix), set(OURS) | set(OTHERS))
