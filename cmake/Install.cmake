@@ -42,22 +42,21 @@ configure_file(resources/desktop/${TESSIVAR_APP_ID}.metainfo.xml.in ${metainfo} 
 
 # The manual page and the Debian package's change log, compressed as the
 # desktop's tools expect them (no time stamp, so that builds repeat).
+function(tessivar_compress source compressed)
+  add_custom_command(
+    OUTPUT ${compressed}
+    COMMAND gzip -9 -n -c ${CMAKE_SOURCE_DIR}/${source} > ${compressed}
+    DEPENDS ${CMAKE_SOURCE_DIR}/${source}
+    COMMENT "Compressing ${source}")
+endfunction()
 set(manual_page ${CMAKE_BINARY_DIR}/tessivar.1.gz)
 set(changelog ${CMAKE_BINARY_DIR}/changelog.gz)
-foreach(pair IN ITEMS "resources/desktop/tessivar.1>${manual_page}" "resources/package/changelog>${changelog}")
-  string(REPLACE ">" ";" pair ${pair})
-  list(GET pair 0 from)
-  list(GET pair 1 to)
-  add_custom_command(
-    OUTPUT ${to}
-    COMMAND gzip -9 -n -c ${CMAKE_SOURCE_DIR}/${from} > ${to}
-    DEPENDS ${CMAKE_SOURCE_DIR}/${from}
-    COMMENT "Compressing ${from}")
-endforeach()
-add_custom_target(tessivar_desktop_entry ALL DEPENDS ${desktop_entry} ${manual_page} ${changelog})
+tessivar_compress(resources/desktop/tessivar.1 ${manual_page})
+tessivar_compress(resources/package/changelog ${changelog})
+add_custom_target(tessivar_desktop_files ALL DEPENDS ${desktop_entry} ${manual_page} ${changelog})
 
 add_custom_target(tessivar_program)
-add_dependencies(tessivar_program tessivar tessivar_catalogues tessivar_desktop_entry)
+add_dependencies(tessivar_program tessivar tessivar_catalogues tessivar_desktop_files)
 
 # The icon in every size tools/draw_pictures.py draws.
 file(GLOB icons CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/icons/tessivar-*.png)
