@@ -223,6 +223,8 @@ if ! $sudo cmake --install "$build" --prefix "$prefix" --strip >"$stage/log" 2>&
   [ $made_prefix = 0 ] || $sudo rmdir -- "$prefix" 2>/dev/null || true
   exit 1
 fi
+# What an earlier install put in place and this one could not take away.
+sed -n 's/^-- \(Not removed: .*\)$/\1/p' "$stage/log" >&2
 # CMake's copy of the manifest in the build folder: not root's to keep there.
 [ -z "$sudo" ] || $sudo rm -f -- "$build/install_manifest.txt"
 

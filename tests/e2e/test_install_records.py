@@ -61,14 +61,11 @@ class InstallRecords(unittest.TestCase):
 
     def test_odd_prefixes_install_and_uninstall_completely_or_are_refused_untouched(self):
         cases = [
-            ("blank", "my programs", True),
-            ("quotes", "it's \"here\"", True),
-            ("shell characters", "$HOME `x` & | <>", True),
+            ("blanks and quotes", "my \"own\" programs' folder", True),
+            ("shell characters", "$HOME `x` & | <> 100% #1 (a)", True),
+            ("brackets and globs", "[a-z]*?~", True),
+            ("Chinese and a leading dash", "-程序", True),
             ("backslash", "back\\slash", False),
-            ("percent and hash", "100% #1", True),
-            ("brackets and globs", "[a-z]*?", True),
-            ("Chinese", "程序", True),
-            ("leading dash", "-x", True),
             ("semicolon", "a;b", False),
             ("line break", "a\nb", False),
         ]
@@ -111,6 +108,7 @@ class InstallRecords(unittest.TestCase):
         code, out, err = self.script(prefix)
         self.assertEqual(code, 0, out + err)
         self.assertTrue(os.path.exists(victims["old-victim"]))
+        self.assertIn("Not removed: %s/share/lnk/old-victim: it lies outside" % prefix, err)
 
         self.append_to_record(prefix, "share/lnk/victim", "share/lnk/old-victim", "../elsewhere/victim",
                               victims["victim"])
