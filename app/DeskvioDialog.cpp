@@ -25,6 +25,7 @@
 #include <wx/filename.h>
 #include <wx/fontpicker.h>
 #include <wx/icon.h>
+#include <wx/intl.h>
 #include <wx/radiobox.h>
 #include <wx/settings.h>
 #include <wx/slider.h>
@@ -538,13 +539,21 @@ void DeskvioDialog::ShowAbout() {
 }
 
 void DeskvioDialog::ShowHelp() {
-    // Named after the program: in the working folder, beside the program or
+    // Named after the program, in the language of its texts where there is
+    // one, else in English: in the working folder, beside the program or
     // where the install put it.
-    const wxString name = GetAppPaths().baseName + ".html";
-    const wxString path =
-        FindShippedFile(name, ShippedFileFolders(wxStandardPaths::Get().GetExecutablePath()));
+    const wxString& baseName = GetAppPaths().baseName;
+    const wxLocale* locale = wxGetLocale();
+    const wxString language =
+        locale && locale->IsLoaded(baseName) ? locale->GetCanonicalName() : wxString();
+    const std::vector<wxString> folders =
+        ShippedFileFolders(wxStandardPaths::Get().GetExecutablePath());
+    const std::vector<wxString> names = HelpDocumentNames(baseName, language);
+    wxString path;
+    for (auto name = names.begin(); path.empty() && name != names.end(); ++name)
+        path = FindShippedFile(*name, folders);
     if (path.empty()) {
-        wxLogError("%s", wxString::Format(_("The help document %s was not found."), name));
+        wxLogError("%s", wxString::Format(_("The help document %s was not found."), names.back()));
         return;
     }
     if (!OpenWithDefaultApplication(path))

@@ -15,12 +15,36 @@ function(tessivar_read_record file out)
   if(EXISTS "${file}")
     file(STRINGS "${file}" lines)
     foreach(path IN LISTS lines)
+      string(REGEX REPLACE "\r$" "" path "${path}")  # a record edited on Windows
       if(NOT path MATCHES "^/|(^|/)\\.\\.(/|$)" AND NOT path STREQUAL "")
         list(APPEND paths "${path}")
       endif()
     endforeach()
   endif()
   set(${out} "${paths}" PARENT_SCOPE)
+endfunction()
+
+# Removes the file `path` (relative to `root`) where its folder's real path
+# lies inside the real `root`: never through a symbolic link out of it, never
+# a link or a folder that has taken the file's place.
+function(tessivar_remove_inside root path)
+  cmake_path(GET path PARENT_PATH parent)
+  cmake_path(GET path FILENAME name)
+  if(NOT IS_DIRECTORY "${root}/${parent}")
+    return()
+  endif()
+  file(REAL_PATH "${root}" real_root)
+  file(REAL_PATH "${root}/${parent}" folder)
+  cmake_path(IS_PREFIX real_root "${folder}" NORMALIZE inside)
+  set(target "${folder}/${name}")
+  if(NOT inside)
+    message(STATUS "Not removed: ${root}/${path}: it lies outside ${root}, through a symbolic link.")
+  elseif(IS_SYMLINK "${target}" OR IS_DIRECTORY "${target}")
+    message(STATUS "Not removed: ${root}/${path}: no longer the file an install put there.")
+  elseif(EXISTS "${target}")
+    message(STATUS "Removing: ${target}")
+    file(REMOVE "${target}")
+  endif()
 endfunction()
 
 # Before anything is copied: notes which of `folders` (and their parents) do
@@ -44,20 +68,24 @@ function(tessivar_install_begin record)
 endfunction()
 
 # The menu entry starts the launcher by its full path (no PATH needed, as for
-# ~/.local/bin before the next login), quoted as the entry's format wants.
+# ~/.local/bin before the next login), quoted as the entry's format wants
+# where the path holds one of the format's reserved characters.
 function(tessivar_install_menu_command entry launcher)
   tessivar_install_root(root)
   set(command "${CMAKE_INSTALL_PREFIX}/${launcher}")
   if(command MATCHES "[\n\r]")
     message(FATAL_ERROR "The install prefix cannot hold a line break: ${CMAKE_INSTALL_PREFIX}")
   endif()
-  # Inside quotes: \ " ` $ take a backslash; then, as in every string value,
-  # each backslash is doubled; % is %%.
-  string(REGEX REPLACE "([\\\\\"`$])" "\\\\\\1" command "${command}")
+  if(command MATCHES "[] \t\"'\\><~|&;$*?#()`[]")
+    # Inside quotes: \ " ` $ take a backslash.
+    string(REGEX REPLACE "([\\\"`$])" "\\\\\\1" command "${command}")
+    set(command "\"${command}\"")
+  endif()
+  # Then, as in every string value, each backslash is doubled; % is %%.
   string(REPLACE "\\" "\\\\" command "${command}")
   string(REPLACE "%" "%%" command "${command}")
   file(READ "${root}/${entry}" text)
-  string(REPLACE "@LAUNCHER@" "\"${command}\"" text "${text}")
+  string(REPLACE "@LAUNCHER@" "${command}" text "${text}")
   file(WRITE "${root}/${entry}" "${text}")
 endfunction()
 
@@ -78,8 +106,7 @@ function(tessivar_install_end record)
   foreach(path IN LISTS TESSIVAR_PREVIOUS_FILES)
     list(FIND files "${path}" kept)  # (no IN_LIST: install scripts run with old policies)
     if(kept EQUAL -1)
-      message(STATUS "Removing: ${root}/${path}")
-      file(REMOVE "${root}/${path}")
+      tessivar_remove_inside("${root}" "${path}")
     endif()
   endforeach()
 

@@ -38,6 +38,18 @@ std::vector<wxString> ShippedFileFolders(const wxString& executablePath, Shipped
     return folders;
 }
 
+std::vector<wxString> HelpDocumentNames(const wxString& baseName, const wxString& language) {
+    std::vector<wxString> names;
+    if (!language.empty()) {
+        names.push_back(baseName + "." + language + ".html");
+        const wxString base = language.BeforeFirst('_');
+        if (base != language)
+            names.push_back(baseName + "." + base + ".html");
+    }
+    names.push_back(baseName + ".html");
+    return names;
+}
+
 wxString FindShippedFile(const wxString& name, const std::vector<wxString>& folders) {
     for (const wxString& folder : folders) {
         wxFileName file(folder + wxFILE_SEP_PATH + name);

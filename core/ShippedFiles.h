@@ -35,6 +35,12 @@ enum class ShippedKind {
 std::vector<wxString> ShippedFileFolders(const wxString& executablePath,
                                          ShippedKind kind = ShippedKind::Document);
 
+/// The names of the help document for a user-interface language (a
+/// catalogue's language such as "zh_CN"; empty for the English texts), the
+/// most fitting first and the English one last: "tessivar.zh_CN.html",
+/// "tessivar.zh.html", "tessivar.html" for `baseName` "tessivar".
+std::vector<wxString> HelpDocumentNames(const wxString& baseName, const wxString& language);
+
 /// The first of `folders` that holds the file `name` (a relative path such as
 /// "tessivar.html" or "zh_CN/LC_MESSAGES/tessivar.mo"), as an absolute path;
 /// empty when none does.

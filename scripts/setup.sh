@@ -6,6 +6,7 @@
 #   setup.sh --virtual-display  also a virtual display (Xvfb, openbox, trayer)
 #                               for running without one
 #   setup.sh --tests            also everything the tests and benchmarks need
+#   setup.sh --package          also what building the Debian package needs
 #
 # The test tools stay off a user's desktop by default: chrony, for one, would
 # replace the system's time synchronisation with a daemon of its own.
@@ -21,14 +22,18 @@ tests=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xclip x11-apps sqlite3 iproute2 python3 dbus-x11 procps desktop-file-utils
   dnsmasq-base isc-dhcp-client chrony libfaketime faketime
+  dpkg-dev lintian appstream
 )
+# dpkg-shlibdeps finds the libraries the package depends on.
+package=(dpkg-dev)
 
 packages=("${build_and_run[@]}")
 for option in "$@"; do
   case "$option" in
     --virtual-display) packages+=("${virtual_display[@]}") ;;
     --tests) packages+=("${virtual_display[@]}" "${tests[@]}") ;;
-    *) echo "usage: $0 [--virtual-display] [--tests]" >&2; exit 2 ;;
+    --package) packages+=("${package[@]}") ;;
+    *) echo "usage: $0 [--virtual-display] [--tests] [--package]" >&2; exit 2 ;;
   esac
 done
 

@@ -22,7 +22,7 @@ with tempfile.TemporaryDirectory() as tmp:
     subprocess.run(["xgettext", "--c++", "--from-code=UTF-8", "-k_", "-kwxTRANSLATE", "-o", pot] + sources,
                    check=True)
     subprocess.run(["xgettext", "-L", "Desktop", "-j", "-o", pot,
-                    os.path.join(top, "resources", "desktop", "tessivar.desktop")], check=True)
+                    os.path.join(top, "resources", "desktop", "org.tessivar.Tessivar.desktop")], check=True)
     subprocess.run(["msgfmt", "--check-format", "-o", os.path.join(tmp, "x.mo"), po], check=True)
     used = subprocess.run(["msgcat", "--no-wrap", pot], capture_output=True, text=True, check=True).stdout
     have = subprocess.run(["msgcat", "--no-wrap", po], capture_output=True, text=True, check=True).stdout

@@ -90,6 +90,19 @@ TEST(ShippedFiles, EachKindInItsPlacesFirstFoundFirst) {
     }
 }
 
+TEST(ShippedFiles, HelpDocumentsOfTheLanguageFirstThenEnglish) {
+    const struct {
+        wxString language;
+        std::vector<wxString> names;
+    } cases[] = {
+        {"zh_CN", {"tessivar.zh_CN.html", "tessivar.zh.html", "tessivar.html"}},
+        {"zh", {"tessivar.zh.html", "tessivar.html"}},
+        {"", {"tessivar.html"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HelpDocumentNames("tessivar", c.language), c.names) << c.language;
+}
+
 TEST(ShippedFiles, EachFolderIsLookedInOnce) {
     TempDir working(true);
     for (ShippedKind kind : {ShippedKind::Document, ShippedKind::Catalogues}) {

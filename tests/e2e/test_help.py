@@ -1,6 +1,7 @@
 """Help from the tray menu of the whole program, started in an empty folder:
-the help document is found beside the built program and where the install
-puts it, and opens in the desktop's application for web pages (one the test
+the help document in the language of the program's texts (English where
+there is none) is found beside the built program and where the install puts
+it, and opens in the desktop's application for web pages (one the test
 registers in XDG folders of its own); a document that is nowhere is an error
 the user sees."""
 import os
@@ -65,9 +66,9 @@ class Help(ProgramTest):
     def path(self, name):
         return os.path.join(self.root, name)
 
-    def install(self):
+    def install(self, name="installed"):
         """The program installed as `cmake --install` puts it; its prefix."""
-        prefix = self.path("installed")
+        prefix = self.path(name)
         run("cmake", "--install", BUILD, "--prefix", prefix, check=True, timeout=120)
         return prefix
 
@@ -79,16 +80,23 @@ class Help(ProgramTest):
 
     def test_the_help_document_opens_beside_the_program_and_where_it_is_installed(self):
         installed = self.install()
+        program = os.path.join(installed, "libexec", "tessivar", "tessivar")
+        shipped = os.path.join(installed, "share", "tessivar")
+        untranslated = self.install("untranslated")
+        os.remove(os.path.join(untranslated, "share", "tessivar", "tessivar.zh_CN.html"))
         cases = [
-            ("the built program", harness.BINARY, os.path.join(BUILD, "tessivar.html")),
-            ("the installed program", os.path.join(installed, "libexec", "tessivar", "tessivar"),
-             os.path.join(installed, "share", "tessivar", "tessivar.html")),
+            # name, program, with its catalogue in the working folder, the document it opens
+            ("the built program in Chinese", harness.BINARY, True, os.path.join(BUILD, "tessivar.zh_CN.html")),
+            ("the built program in English", harness.BINARY, False, os.path.join(BUILD, "tessivar.html")),
+            ("the installed program", program, False, os.path.join(shipped, "tessivar.zh_CN.html")),
+            ("no help in Chinese", os.path.join(untranslated, "libexec", "tessivar", "tessivar"), False,
+             os.path.join(untranslated, "share", "tessivar", "tessivar.html")),
         ]
-        for name, binary, document in cases:
+        for name, binary, with_catalogue, document in cases:
             with self.subTest(name):
                 if os.path.exists(self.report):
                     os.remove(self.report)
-                p = self.program(binary=binary, env=self.env)
+                p = self.program(binary=binary, env=self.env, with_catalogue=with_catalogue)
                 with open(p.path("tessivar.ini"), "w") as f:
                     f.write("[CALENDAR]\nSHOW_CALENDAR=0\n")
                 p.start()
@@ -100,7 +108,8 @@ class Help(ProgramTest):
 
     def test_a_missing_help_document_is_an_error_the_user_sees(self):
         installed = self.install()
-        os.remove(os.path.join(installed, "share", "tessivar", "tessivar.html"))
+        for language in ("", ".zh_CN"):
+            os.remove(os.path.join(installed, "share", "tessivar", f"tessivar{language}.html"))
         p = self.program(binary=os.path.join(installed, "libexec", "tessivar", "tessivar"), env=self.env)
         with open(p.path("tessivar.ini"), "w") as f:
             f.write("[CALENDAR]\nSHOW_CALENDAR=0\n")
