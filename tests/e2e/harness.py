@@ -118,8 +118,10 @@ def xprop(wid, prop):
 
 
 def sqlite(db, sql):
-    """Rows of a query through the sqlite3 command, as lists of strings."""
-    out = run("sqlite3", "-separator", "\x1f", "-newline", "\x1e", db, sql, check=True)
+    """Rows of a query through the sqlite3 command, as lists of strings. It
+    waits while the program writes, as the program waits for others."""
+    out = run("sqlite3", "-cmd", ".timeout 5000", "-separator", "\x1f", "-newline", "\x1e", db, sql,
+              check=True)
     return [row.split("\x1f") for row in out.split("\x1e") if row != ""]
 
 
