@@ -1,9 +1,11 @@
 #include "calendar/PublicHolidays.h"
 
 #include "calendar/CivilDays.h"
+#include "core/OwnFile.h"
 
 #include <libical/ical.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -56,42 +58,41 @@ struct OwnedComponent {
     void operator()(icalcomponent* c) const { icalcomponent_free(c); }
 };
 
+wxString CannotRead(const wxString& why) {
+    return wxString::Format(_("it cannot be read (%s)"), why);
+}
+
 /// Reads at most `limit` bytes of a file; false with `reason` set otherwise.
 bool ReadSmallFile(const wxString& path, long limit, std::string& text, wxString& reason) {
-    // Never blocks, not even on a pipe named like a calendar.
-    const int fd = ::open(path.fn_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        reason = wxString::Format(_("it cannot be read (%s)"), wxString(std::strerror(errno)));
+    // Never waits, not even on a pipe named like a calendar.
+    const OwnFile file = OwnFile::Open(path, O_RDONLY);
+    if (!file.IsOpen()) {
+        reason = CannotRead(file.Reason());
         return false;
     }
     struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0;
-    if (ok && !S_ISREG(info.st_mode)) {
-        reason = _("it is not a file");
-        ok = false;
-    } else if (ok && info.st_size > limit) {
+    if (::fstat(file.Fd(), &info) != 0) {
+        reason = CannotRead(wxSysErrorMsgStr(errno));
+        return false;
+    }
+    if (info.st_size > limit) {
         reason = wxString::Format(_("it is larger than %ld MB"), limit >> 20);
-        ok = false;
+        return false;
     }
-    if (ok) {
-        text.resize(static_cast<size_t>(info.st_size));
-        size_t done = 0;
-        while (done < text.size()) {
-            const ssize_t got = ::read(fd, &text[done], text.size() - done);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) break;
-            done += static_cast<size_t>(got);
+    text.resize(static_cast<size_t>(info.st_size));
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t got = ::read(file.Fd(), &text[done], text.size() - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            reason = CannotRead(wxSysErrorMsgStr(errno));
+            return false;
         }
-        text.resize(done);
-        if (done != static_cast<size_t>(info.st_size)) {
-            reason = wxString::Format(_("it cannot be read (%s)"), wxString(std::strerror(errno)));
-            ok = false;
-        }
-    } else if (reason.empty()) {
-        reason = wxString::Format(_("it cannot be read (%s)"), wxString(std::strerror(errno)));
+        if (got == 0) break;
+        done += static_cast<size_t>(got);
     }
-    ::close(fd);
-    return ok;
+    text.resize(done);
+    return true;
 }
 
 }  // namespace

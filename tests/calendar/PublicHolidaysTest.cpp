@@ -171,7 +171,7 @@ TEST(PublicHolidays, BadInputIsOneLineNamingTheFileAndTheOthersStillCount) {
         {"4-long.ics", "an event of 10000 days"},
         {"5-big.ics", "larger than 4 MB"},
         {"6-unreadable.ics", "cannot be read (No such file or directory)"},
-        {"7-pipe.ics", "not a file"},
+        {"7-pipe.ics", "cannot be read (Not a regular file)"},
     };
     ASSERT_EQ(reports.lines.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
