@@ -62,7 +62,7 @@ Loaded Load(const wxString& path) {
     // A file that appeared meanwhile is not overwritten; it is read instead.
     // What cannot be read (a FIFO or a device is never opened as a file)
     // is reported like a file that cannot be created.
-    if (OwnFile::Open(path, O_RDONLY).Missing())
+    if (OwnFile::Probe(path) == OwnFile::Kind::Missing)
         CreateWithDefaults(path);
     if (!OwnFile::Open(path, O_RDONLY).IsOpen()) {
         out.servers = Defaults();
