@@ -63,15 +63,8 @@ const char* Find(const Table& table, int month, int day) {
 /// The day is the last of the lunar year: the next one is the new year.
 bool IsLastDayOfLunarYear(const ChineseLunar& day) {
     if (day.lunarMonth != 12 || day.lunarDay < 29) return false;
-    int year = day.solarYear, month = day.solarMonth, next = day.solarDay + 1;
-    if (next > ChineseLunar::GetDayOfYear(year, month, 0)) {
-        next = 1;
-        if (++month > 12) {
-            month = 1;
-            ++year;
-        }
-    }
-    const ChineseLunar tomorrow(year, month, next, 1);
+    const CivilDate next = CivilFromDays(DaysFromCivil(day.solarYear, day.solarMonth, day.solarDay) + 1);
+    const ChineseLunar tomorrow(next.year, next.month, next.day, 1);
     return tomorrow.isValid && tomorrow.lunarMonth == 1 && tomorrow.lunarDay == 1 && !tomorrow.isLeapMonth;
 }
 

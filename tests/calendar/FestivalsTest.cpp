@@ -22,6 +22,8 @@ const FestivalCase kFestivals[] = {
     {2026, 2, 17, "Spring Festival"},
     {2024, 2, 9, "Chinese New Year's Eve"},
     {2024, 2, 8, ""},
+    // The last day of a solar month: 春节 2022 fell on 1 February.
+    {2022, 1, 31, "Chinese New Year's Eve"},
     {2024, 2, 10, "Spring Festival"},
     {2024, 2, 24, "Lantern Festival"},
     {2024, 3, 11, "Dragon Raises Its Head"},
