@@ -18,7 +18,6 @@ from harness import (ProgramTest, choose_in_menu, open_tray_menu, startup_window
 from test_walkthrough import ADAPTER, PrivateNetwork
 
 TITLE = "Lumatrel IP 切换"  # "Lumatrel" in the Chinese catalogue
-IP = shutil.which("ip")
 
 # nmcli for a device of NetworkManager's that is not connected: "device
 # connect" waits for the test's answer, as NetworkManager does for up to 90 s.
@@ -104,12 +103,7 @@ class HeldApply(ProgramTest):
         bin_ = self.tools(p.folder)
         with open(p.path("tessivar.ini"), "w") as f:
             f.write("[CALENDAR]\nSHOW_CALENDAR=0\n")
-        # The program in the namespace, as the same process.
-        launcher = p.path("tessivar-in-namespace")
-        with open(launcher, "w") as f:
-            f.write(f"#!/bin/sh\nexec {IP} netns exec {self.network.name} '{harness.BINARY}' \"$@\"\n")
-        os.chmod(launcher, stat.S_IRWXU)
-        p.binary = launcher
+        p.binary = self.network.launcher(p.folder)
         p.start(env={"PATH": bin_ + os.pathsep + os.environ["PATH"]})
         startup_windows(p, calendar=False)
         self.network.forget()

@@ -211,10 +211,11 @@ class PrivateNetwork:
 
     def launcher(self, folder):
         """A command that starts the program inside the namespace, as the
-        same process ("ip netns exec" also mounts the namespace's /sys)."""
+        same process ("ip netns exec" also mounts the namespace's /sys). It
+        names the system's ip, whatever stands first on the program's PATH."""
         path = os.path.join(folder, "tessivar-in-namespace")
         with open(path, "w") as f:
-            f.write(f"#!/bin/sh\nexec ip netns exec {self.name} '{harness.BINARY}' \"$@\"\n")
+            f.write(f"#!/bin/sh\nexec {shutil.which('ip')} netns exec {self.name} '{harness.BINARY}' \"$@\"\n")
         os.chmod(path, 0o755)
         return path
 

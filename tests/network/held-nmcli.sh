@@ -11,7 +11,7 @@ line=nmcli
 for arg in "$@"; do line="$line|$arg"; done
 echo "$line" >> "$dir/calls.log"
 case "$*" in
-"-g GENERAL.STATE device show "*) echo "100 (connected)" ;;
+"-g GENERAL.STATE device show "*) echo "30 (disconnected)" ;;
 "-g UUID,DEVICE connection show --active")
     if [ -e "$dir/up" ]; then echo "0bd2a4c8-1f3e-4c55-9a51-3f0f4b1f7a2e:$(cat "$dir/up")"; fi ;;
 "device connect "*)
