@@ -12,25 +12,14 @@ import tempfile
 import unittest
 
 from harness import BUILD
-from test_install import APP_ID, TOP
-from draw_pictures import THEME_SIZES
+from test_install import APP_ID, OURS, TOP
 
 PACKAGE = os.path.join(TOP, "scripts", "package.sh")
 VERSION = "1.0.5.32"
-FILES = (["usr/bin/tessivar", "usr/libexec/tessivar/tessivar",
-          "usr/share/locale/zh_CN/LC_MESSAGES/tessivar.mo",
-          "usr/share/tessivar/tessivar.html", "usr/share/tessivar/tessivar.zh_CN.html",
-          "usr/share/tessivar/tessivar.css",
-          f"usr/share/applications/{APP_ID}.desktop", f"usr/share/metainfo/{APP_ID}.metainfo.xml",
-          "usr/share/man/man1/tessivar.1.gz",
-          "usr/share/doc/tessivar/copyright", "usr/share/doc/tessivar/changelog.gz"]
-         + [f"usr/share/icons/hicolor/{n}x{n}/apps/tessivar.png" for n in THEME_SIZES])
-# Lintian's warnings that stay, each for its reason (none is an error).
-ACCEPTED_WARNINGS = {
-    # CPack writes no Debian source package, so there is no upstream
-    # signing key or watch file to point at: the package is built from the
-    # project's own sources.
-}
+# What the install script puts under its prefix, but its record, and the
+# files a Debian package carries for itself.
+FILES = (["usr/" + f for f in OURS if not f.startswith("share/tessivar/install_")]
+         + ["usr/share/doc/tessivar/copyright", "usr/share/doc/tessivar/changelog.gz"])
 
 
 def run(*args, **kw):
@@ -67,8 +56,6 @@ class DebianPackage(unittest.TestCase):
         listed = {line.split()[-1].lstrip("./") for line in res.stdout.splitlines()
                   if not line.startswith("d")}
         self.assertTrue(set(FILES) <= listed, sorted(set(FILES) - listed))
-        self.assertTrue([f for f in listed if re.fullmatch(r"usr/share/tessivar/holidays/[^/]+\.ics", f)],
-                        "no public holidays")
         self.assertFalse([f for f in listed if "install_manifest" in f or "install_folders" in f])
         for line in res.stdout.splitlines():
             self.assertIn("root/root", line)
@@ -114,11 +101,11 @@ class DebianPackage(unittest.TestCase):
         self.assertIn(f"<launchable type=\"desktop-id\">{APP_ID}.desktop</launchable>", text)
         self.assertIn(f'<release version="{VERSION}"', text)
 
-    def test_lintian_finds_no_error(self):
+    def test_lintian_finds_no_error_nor_warning(self):
         res = run("lintian", "--no-tag-display-limit", self.deb, timeout=600)
         tags = re.findall(r"^([EW]): tessivar[^:]*: (\S+)", res.stdout, re.M)
         self.assertEqual([t for kind, t in tags if kind == "E"], [], res.stdout)
-        self.assertEqual({t for kind, t in tags if kind == "W"} - set(ACCEPTED_WARNINGS), set(), res.stdout)
+        self.assertEqual([t for kind, t in tags if kind == "W"], [], res.stdout)
 
 
 if __name__ == "__main__":
