@@ -72,7 +72,6 @@ set(menu_folder ${CMAKE_INSTALL_DATADIR}/applications)
 set(holidays_folder ${TESSIVAR_INSTALL_DATADIR}/holidays)
 set(metainfo_folder ${CMAKE_INSTALL_DATADIR}/metainfo)
 set(manual_folder ${CMAKE_INSTALL_MANDIR}/man1)
-file(GLOB help_documents CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/help/*)
 
 # First, before anything is copied: which of the folders do not exist yet.
 install(CODE "
@@ -88,7 +87,7 @@ install(PROGRAMS ${CMAKE_BINARY_DIR}/tessivar-launcher DESTINATION ${CMAKE_INSTA
         RENAME tessivar)
 install(FILES ${CMAKE_BINARY_DIR}/lang/zh_CN/tessivar.mo DESTINATION ${locale_folder})
 install(FILES ${help_documents} DESTINATION ${TESSIVAR_INSTALL_DATADIR})
-install(FILES resources/holidays/cn-public-holidays.ics DESTINATION ${holidays_folder})
+install(FILES ${TESSIVAR_SHIPPED_HOLIDAYS} DESTINATION ${holidays_folder})
 foreach(icon folder IN ZIP_LISTS icons icon_folders)
   install(FILES ${icon} DESTINATION ${folder} RENAME tessivar.png)
 endforeach()

@@ -21,7 +21,7 @@ virtual_display=(xvfb xauth openbox trayer xdotool imagemagick)
 tests=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xclip x11-apps sqlite3 iproute2 python3 dbus-x11 procps desktop-file-utils
-  dnsmasq-base isc-dhcp-client chrony libfaketime faketime
+  dnsmasq-base isc-dhcp-client chrony libfaketime
   dpkg-dev lintian appstream
 )
 # dpkg-shlibdeps finds the libraries the package depends on.

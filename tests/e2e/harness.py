@@ -272,13 +272,15 @@ def close_menu(p):
     wait_for(closed, interval=0, what="the menu to close")
 
 
-def open_context_menu(p, wid, spot=0):
-    """Right-clicks window `wid` of the program and waits for its menu. Each
-    spot is a place of its own: two right clicks on one place in quick
-    succession would make a double click."""
+def open_context_menu(p, wid, spot=0, at=None):
+    """Right-clicks window `wid` of the program, at the point `at` of the
+    window (its middle by default), and waits for its menu. Each spot is a
+    place of its own: two right clicks on one place in quick succession
+    would make a double click."""
     wait_for(lambda: not menu_open(p), what="no menu to be open")
     x, y, w, h = geometry(wid)
-    right_click(x + w // 2 + 10 * spot, y + h // 2 + 10 * spot)
+    dx, dy = at or (w // 2, h // 2)
+    right_click(x + dx + 10 * spot, y + dy + 10 * spot)
     wait_for(lambda: menu_open(p), what="the context menu")
 
 
@@ -449,8 +451,6 @@ class ProgramTest(unittest.TestCase):
     def tearDown(self):
         diagnostics = []
         for p in self.programs:
-            if getattr(p, "log", None):
-                p.log.flush()
             diagnostics += p.toolkit_diagnostics()
             if (self._outcome_failed() or diagnostics) and os.path.exists(p.path("program.log")):
                 sys.stderr.write(p.read("program.log"))

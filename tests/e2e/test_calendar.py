@@ -31,10 +31,10 @@ def released(wid):
     return "_NET_WM_STATE_BELOW" not in state and "4294967295" not in xprop(wid, "_NET_WM_DESKTOP")
 
 
-def choose_from_menu(p, wid, start, *moves, spot=0):
-    """Right-clicks the calendar and picks an entry with the keys (see
-    harness.choose_in_menu)."""
-    open_context_menu(p, wid, spot)
+def choose_from_menu(p, wid, start, *moves, spot=0, at=None):
+    """Right-clicks the calendar (see harness.open_context_menu) and picks an
+    entry with the keys (see harness.choose_in_menu)."""
+    open_context_menu(p, wid, spot, at)
     choose_in_menu(p, start, *moves)
     wait_for(lambda: not menu_open(p), what="the context menu to close")
 

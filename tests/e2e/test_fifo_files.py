@@ -23,10 +23,6 @@ def still_fifos(p, *names):
 
 
 class FifoFiles(ProgramTest):
-    def assert_no_toolkit_complaints(self, p):
-        self.assertNotRegex(p.read("program.log"), r"(CRITICAL|WARNING) \*\*",
-                            "GLib or GTK complained")
-
     def test_settings_and_note_database_as_fifos(self):
         p = self.program()
         fifos(p, "tessivar.ini", "tessivar.db")
@@ -38,7 +34,6 @@ class FifoFiles(ProgramTest):
         self.assertEqual(p.stop(), 0)
         self.assertTrue(still_fifos(p, "tessivar.ini", "tessivar.db"))
         self.assertIn("tessivar.ini", p.read("program.log"), "the settings were not saved: said why")
-        self.assert_no_toolkit_complaints(p)
 
     def test_profile_and_time_server_files_as_fifos(self):
         p = self.program()
@@ -68,7 +63,6 @@ class FifoFiles(ProgramTest):
         # A termination signal ends the program from there.
         self.assertEqual(p.stop(), 0)
         self.assertTrue(still_fifos(p, "brannoc.ini", "datetime.ini"))
-        self.assert_no_toolkit_complaints(p)
 
 
 if __name__ == "__main__":

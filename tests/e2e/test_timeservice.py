@@ -147,10 +147,6 @@ class TimeService(ProgramTest):
         self.assertEqual(harness.window_name(dialog), "")
         return p, dialog
 
-    def assert_no_toolkit_complaints(self, p):
-        self.assertNotRegex(p.read("program.log"), r"(CRITICAL|WARNING) \*\*",
-                            "GLib or GTK complained")
-
     def test_time_service_from_the_tray_gets_the_time_from_chronyd(self):
         p, dialog = self.open_time_service(self.system)
 
@@ -174,7 +170,6 @@ class TimeService(ProgramTest):
         wait_for(lambda: dialog not in viewable_windows(p.proc.pid), what="the dialog to close")
         self.assertEqual(self.system.calls(), [], "nothing was asked of timedated or login1")
         self.assertEqual(p.stop(), 0)
-        self.assert_no_toolkit_complaints(p)
 
     def test_while_timedated_has_not_answered_the_program_goes_on_and_ends_at_once(self):
         held = SystemServices(self.folder, hold=True)
@@ -196,7 +191,6 @@ class TimeService(ProgramTest):
 
         # A termination signal ends the program, leaving the call behind.
         self.assertEqual(p.stop(), 0)
-        self.assert_no_toolkit_complaints(p)
 
 
 if __name__ == "__main__":
