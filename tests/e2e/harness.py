@@ -339,6 +339,12 @@ def settings_dialog(p):
     return next((w for w in dialogs(p) if window_name(w) == SETTINGS_TITLE), None)
 
 
+def stacking():
+    """Every managed window from the bottom to the top."""
+    value = run("xprop", "-root", "_NET_CLIENT_LIST_STACKING").split("#", 1)[1]
+    return [int(w, 16) for w in value.replace(",", " ").split()]
+
+
 def active_window():
     value = run("xprop", "-root", "_NET_ACTIVE_WINDOW").split("#", 1)[-1].split(",")[0].strip()
     return int(value, 16) if value.startswith("0x") else None

@@ -8,8 +8,8 @@ import subprocess
 
 import harness
 from harness import (ProgramTest, active_window, calendar_window, choose_in_menu, note_at,
-                     open_context_menu, open_tray_menu, run, settings, settings_dialog, sqlite,
-                     startup_windows, wait_for, xdotool, xprop)
+                     open_context_menu, open_tray_menu, settings, settings_dialog, sqlite,
+                     stacking, startup_windows, wait_for, xdotool, xprop)
 from test_notes import make_database
 
 NOTE_YELLOW = (255, 255, 111)     # the note background colour picker
@@ -21,12 +21,6 @@ PAGES = {
     "Note": ({NOTE_YELLOW}, {HOVER_BLUE, BACKGROUND_WHEAT}),
     "Calendar": ({HOVER_BLUE, BACKGROUND_WHEAT}, {NOTE_YELLOW}),
 }
-
-
-def stacking():
-    """Every managed window from the bottom to the top."""
-    value = run("xprop", "-root", "_NET_CLIENT_LIST_STACKING").split("#", 1)[1]
-    return [int(w, 16) for w in value.replace(",", " ").split()]
 
 
 def colours(wid):

@@ -26,7 +26,7 @@ import tempfile
 from collections import Counter
 
 import harness
-from harness import BUILD, ProgramTest, menus, run, sqlite, wait_for, window_name, xdotool, xprop
+from harness import BUILD, ProgramTest, menus, run, sqlite, stacking, wait_for, window_name, xdotool, xprop
 from test_balloon import reserve_panel_space, tray_icon
 from test_timeservice import die_with_the_test
 
@@ -107,12 +107,6 @@ def balloon(p):
 
 def dialog(p, title):
     return next((w for w in of_type(p, "DIALOG") if window_name(w) == title), None)
-
-
-def stacking():
-    """Every managed window from the bottom to the top."""
-    value = run("xprop", "-root", "_NET_CLIENT_LIST_STACKING").split("#", 1)[1]
-    return [int(w, 16) for w in value.replace(",", " ").split()]
 
 
 def on_top(p, wid):
