@@ -35,6 +35,7 @@
 #include <memory>
 #include <string>
 
+using testsupport::UtcSeconds;
 using timetest::ScriptedNtpServer;
 
 namespace {
@@ -658,17 +659,6 @@ TEST_F(DatetimeTest, SetTimeSendsTheServersTimeInUtcInEveryTimeZone) {
         std::string saved_;
         bool had_ = false;
     };
-    // UTC seconds since 1970 of a date and time in UTC.
-    auto utc = [](int year, int month, int day, int hour, int minute, int second) {
-        tm fields = {};
-        fields.tm_year = year - 1900;
-        fields.tm_mon = month - 1;
-        fields.tm_mday = day;
-        fields.tm_hour = hour;
-        fields.tm_min = minute;
-        fields.tm_sec = second;
-        return static_cast<int64_t>(timegm(&fields));
-    };
     const struct {
         const char* name;
         const char* tz;
@@ -677,17 +667,17 @@ TEST_F(DatetimeTest, SetTimeSendsTheServersTimeInUtcInEveryTimeZone) {
         int64_t setUtc;    // seconds since 1970
     } cases[] = {
         {"Berlin, the first 02:30 of the night summer time ends (CEST)", "Europe/Berlin",
-         utc(2026, 10, 25, 0, 30, 0), "0.000000", utc(2026, 10, 25, 0, 30, 0)},
+         UtcSeconds(2026, 10, 25, 0, 30, 0), "0.000000", UtcSeconds(2026, 10, 25, 0, 30, 0)},
         {"Berlin, the second 02:30 of that night (CET)", "Europe/Berlin",
-         utc(2026, 10, 25, 1, 30, 0), "0.000000", utc(2026, 10, 25, 1, 30, 0)},
+         UtcSeconds(2026, 10, 25, 1, 30, 0), "0.000000", UtcSeconds(2026, 10, 25, 1, 30, 0)},
         {"Berlin, into the repeated hour by the offset", "Europe/Berlin",
-         utc(2026, 10, 25, 0, 59, 0), "120.000000", utc(2026, 10, 25, 1, 1, 0)},
+         UtcSeconds(2026, 10, 25, 0, 59, 0), "120.000000", UtcSeconds(2026, 10, 25, 1, 1, 0)},
         {"Berlin, across the hour that summer time skips", "Europe/Berlin",
-         utc(2026, 3, 29, 0, 59, 59), "1.000000", utc(2026, 3, 29, 1, 0, 0)},
+         UtcSeconds(2026, 3, 29, 0, 59, 59), "1.000000", UtcSeconds(2026, 3, 29, 1, 0, 0)},
         {"New York, the second 01:30 of the night summer time ends", "America/New_York",
-         utc(2026, 11, 1, 6, 30, 0), "-0.500000", utc(2026, 11, 1, 6, 29, 59)},
-        {"UTC", "UTC", utc(2026, 10, 25, 0, 30, 0), "-3600.000000",
-         utc(2026, 10, 24, 23, 30, 0)},
+         UtcSeconds(2026, 11, 1, 6, 30, 0), "-0.500000", UtcSeconds(2026, 11, 1, 6, 29, 59)},
+        {"UTC", "UTC", UtcSeconds(2026, 10, 25, 0, 30, 0), "-3600.000000",
+         UtcSeconds(2026, 10, 24, 23, 30, 0)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
