@@ -39,8 +39,8 @@ struct PublishedMoment {
 // The U.S. Naval Observatory's Earth's Seasons (UT, to the minute): our
 // moment within 30 s of the truth, plus the half minute of rounding. For 2100
 // delta T is a prediction on which almanacs differ by about two minutes.
-// The terms the fixed-minute formula put on the wrong day, from the same
-// tables and, for 2021 冬至, to the second.
+// Terms that come close to midnight, Beijing time, where a few minutes
+// decide the day: from the same tables and, for 2021 冬至, to the second.
 const PublishedMoment kPublished[] = {
     {"1900 March equinox", 1900, 5, 3, 21, 1, 39, 0, 60},
     {"1900 June solstice", 1900, 11, 6, 21, 21, 40, 0, 60},
