@@ -5,7 +5,7 @@
 // an address and an adapter.
 #include "app/DeskvioDialog.h"
 #include "network/CIpInfo.h"
-#include "tray/BalloonText.h"
+#include "tray/TaskBarBaloon.h"
 
 #include "IpCommand.h"
 #include "ModalRecorder.h"
@@ -40,8 +40,11 @@ protected:
         // As opening the settings does.
         dialog_->EnsurePages();
         dialog_->RefreshAddressPage();
+        balloon_ = new TaskBarBaloon(dialog_);
     }
     void TearDown() override {
+        if (balloon_) balloon_->Destroy();
+        testsupport::PumpEvents();  // the balloon goes before its controller
         delete dialog_;
         for (const char* device : {"tw0", "tw1"})
             if (wxDirExists(wxString("/sys/class/net/") + device)) Ip({"link", "delete", device});
@@ -55,17 +58,11 @@ protected:
     }
 
     // The balloon's text as a hover composes it.
-    wxString Balloon() {
-        BalloonSettings settings;
-        settings.showLocalIp = dialog_->ShowLocalIp();
-        settings.showMac = false;
-        settings.showInternetIp = dialog_->ShowInternetIp();
-        CIpInfoBalloonSource source(*dialog_->IpInfo());
-        return BalloonBody(wxDateTime::Now(), settings, &source);
-    }
+    wxString Balloon() { return balloon_->CurrentTexts().body; }
 
     testsupport::TempDir folder_{true};  // the program keeps its files in the working directory
     DeskvioDialog* dialog_ = nullptr;
+    TaskBarBaloon* balloon_ = nullptr;
 };
 
 std::vector<std::string> Entries(wxWindow* dialog) {

@@ -5,7 +5,6 @@
 // heading holding exactly those words, under the heading of the menu or page
 // it belongs to: the document's outline follows the menu and the page tree.
 #include "app/DeskvioDialog.h"
-#include "core/ResourceArchive.h"
 #include "tray/CTray.h"
 
 #include "FakeController.h"

@@ -157,11 +157,11 @@ TEST(ChineseLunar, LunarYearLengths) {
     EXPECT_EQ(ChineseLunar::GetLunarYearDays(2101), 0);
 }
 
-// The days on which the sun reaches each term in Beijing time; where the
-// fixed-minute formula used before differs, its day is named.
+// The days on which the sun reaches each term in Beijing time; 2024 处暑
+// comes at 22:55, within an hour of midnight.
 TEST(ChineseLunar, SolarTermDaysOf2000And2024) {
     const int days2024[24] = {6, 20, 4, 19, 5, 20, 4, 19, 5, 20, 5, 21,
-                              6, 22, 7, 22 /* not 23 */, 7, 22, 8, 23, 7, 22, 6, 21};
+                              6, 22, 7, 22 /* 22:55 */, 7, 22, 8, 23, 7, 22, 6, 21};
     const int days2000[24] = {6, 21, 4, 19, 5, 20, 4, 20, 5, 21, 5, 21,
                               7, 22, 7, 23, 7, 23, 8, 23, 7, 22, 7, 21};
     for (int term = 0; term < 24; ++term) {
@@ -171,7 +171,7 @@ TEST(ChineseLunar, SolarTermDaysOf2000And2024) {
         EXPECT_EQ(ChineseLunar::GetSolarTermDay(1899, term), 0);
         EXPECT_EQ(ChineseLunar::GetSolarTermDay(2101, term), 0);
     }
-    // 2023 霜降 falls at 00:20 on the 24th (the formula said the 23rd).
+    // 2023 霜降 falls at 00:20 on the 24th, just after midnight, Beijing time.
     EXPECT_EQ(ChineseLunar::GetSolarTermDay(2023, 19), 24);
     EXPECT_EQ(ChineseLunar::GetSolarTermDay(2024, 24), 0);
     EXPECT_EQ(ChineseLunar::GetSolarTermDay(2024, -1), 0);
@@ -185,8 +185,8 @@ TEST(ChineseLunar, SolarTermTexts) {
         {2024, 2, 4, "立春"},  {2024, 2, 19, "雨水"}, {2024, 2, 5, ""},
         {2024, 12, 6, "大雪"}, {2024, 12, 21, "冬至"}, {2024, 1, 6, "小寒"},
         {2023, 10, 24, "霜降"}, {2023, 10, 23, ""},    {2000, 7, 7, "小暑"},
-        // On the wrong day before: 芒种 2026 at 23:48 on the 5th, 夏至 2023
-        // at 22:58 on the 21st, 冬至 2017 at 00:28 on the 22nd.
+        // Moments close to midnight, Beijing time: 芒种 2026 at 23:48 on
+        // the 5th, 夏至 2023 at 22:58 on the 21st, 冬至 2017 at 00:28 on the 22nd.
         {2026, 6, 5, "芒种"},  {2026, 6, 6, ""},      {2023, 6, 21, "夏至"},
         {2023, 6, 22, ""},     {2017, 12, 22, "冬至"}, {2017, 12, 21, ""},
         {1899, 12, 22, ""},     {1899, 1, 0, ""},      {2024, 13, 6, ""},

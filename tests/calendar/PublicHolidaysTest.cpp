@@ -4,6 +4,7 @@
 // file that cannot be read whole, the others still counting.
 #include "calendar/PublicHolidays.h"
 
+#include "FifoInPlace.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -149,11 +150,13 @@ TEST(PublicHolidays, BadInputIsOneLineNamingTheFileAndTheOthersStillCount) {
     }
     // Unreadable also for root: a link to nowhere.
     ASSERT_EQ(symlink((dir.Path() + "/missing").fn_str(), (folder + "/6-unreadable.ics").fn_str()), 0);
-    ASSERT_EQ(mkfifo((folder + "/7-pipe.ics").fn_str(), 0644), 0);
+    testsupport::FifoInPlace pipe((folder + "/7-pipe.ics").ToStdString());
+    ASSERT_TRUE(pipe.Made());
 
     PublicHolidays holidays;
     Reports reports;
     holidays.AddFolder(folder, reports.Collect());
+    EXPECT_FALSE(pipe.Waited()) << "the program waited on the FIFO";
 
     EXPECT_EQ(holidays.MarkOf(2027, 5, 1), Mark::DayOff);
     EXPECT_EQ(holidays.MarkOf(2027, 5, 2), Mark::DayOff);  // the dated event of 3-no-date.ics

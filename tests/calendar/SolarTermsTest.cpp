@@ -4,6 +4,8 @@
 // tools/make_solar_term_reference.js from the npm package lunar-javascript).
 #include "calendar/SolarTerms.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,25 +13,14 @@
 #include <ctime>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
+
+using testsupport::UtcSeconds;
 
 namespace {
 
 constexpr int kBeijing = 8 * 3600;
-
-/// Seconds since 1970 of a UTC date and time.
-double Utc(int year, int month, int day, int hour, int minute, int second = 0) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    return static_cast<double>(timegm(&t));
-}
 
 std::string Text(double seconds) {
     const std::time_t t = static_cast<std::time_t>(std::llround(seconds));
@@ -48,8 +39,8 @@ struct PublishedMoment {
 // The U.S. Naval Observatory's Earth's Seasons (UT, to the minute): our
 // moment within 30 s of the truth, plus the half minute of rounding. For 2100
 // delta T is a prediction on which almanacs differ by about two minutes.
-// The terms the fixed-minute formula put on the wrong day, from the same
-// tables and, for 2021 冬至, to the second.
+// Terms that come close to midnight, Beijing time, where a few minutes
+// decide the day: from the same tables and, for 2021 冬至, to the second.
 const PublishedMoment kPublished[] = {
     {"1900 March equinox", 1900, 5, 3, 21, 1, 39, 0, 60},
     {"1900 June solstice", 1900, 11, 6, 21, 21, 40, 0, 60},
@@ -72,7 +63,7 @@ const PublishedMoment kPublished[] = {
 TEST(SolarTerms, MomentsAsTheAlmanacPublishesThem) {
     for (const PublishedMoment& p : kPublished) {
         SCOPED_TRACE(p.what);
-        const double published = Utc(p.year, p.month, p.day, p.hour, p.minute, p.second);
+        const double published = UtcSeconds(p.year, p.month, p.day, p.hour, p.minute, p.second);
         const double moment = SolarTerms::Moment(p.year, p.term);
         EXPECT_NEAR(moment, published, p.tolerance) << "computed " << Text(moment) << " UT";
         // The day is the day in Beijing time.
@@ -125,7 +116,7 @@ TEST(SolarTerms, EveryTermOf1900To2100AgreesWithTheReference) {
         EXPECT_EQ(dateYear, year);
         EXPECT_EQ(month, term / 2 + 1);
 
-        const double expected = Utc(year, month, day, hour, minute, second) - kBeijing;
+        const double expected = UtcSeconds(year, month, day, hour, minute, second) - kBeijing;
         const double moment = SolarTerms::Moment(year, term);
         // Both computations know delta T until now and predict it after;
         // their predictions part by half a minute by 2050.

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -99,32 +100,39 @@ void SelectProfile(wxWindow* d, const wxString& name) {
     Send(list, wxEVT_LISTBOX, list->GetSelection());
 }
 
+// A configurator that hands every step on an adapter to `step`; emptying
+// the resolver's cache, which names none, succeeds.
+AdapterConfiguratorFactory EachStepTo(std::function<platform::StepResult(const wxString& adapter)> step) {
+    return [step](std::shared_ptr<platform::ToolWaits>) {
+        struct Steps : platform::AdapterConfigurator {
+            using Result = platform::StepResult;
+            explicit Steps(std::function<Result(const wxString&)> step) : step(std::move(step)) {}
+            Result SetAdapterAddress(const wxString& a, const wxString&, const wxString&) override { return step(a); }
+            Result SetAdapterGateway(const wxString& a, const wxString&) override { return step(a); }
+            Result SetAdapterDhcp(const wxString& a, bool) override { return step(a); }
+            Result SetAdapterDns(const wxString& a, const wxString&, const wxString&) override { return step(a); }
+            Result NotifyDhcpChange(const wxString& a, bool, const wxString&, const wxString&, DhcpAction) override {
+                return step(a);
+            }
+            Result FlushDnsCache() override { return Result::Done(); }
+            Result ReleaseLease(const wxString& a) override { return step(a); }
+            std::function<Result(const wxString&)> step;
+        };
+        return std::unique_ptr<platform::AdapterConfigurator>(new Steps(step));
+    };
+}
+
 class IpChanger : public DialogNamespace {
 protected:
     void SetUp() override {
         MakeAdapters({{"tvd0", "Fast Ethernet Adapter - Packet Scheduler Miniport"}, {"tvd1", "Gigabit Controller"}});
     }
-    // Records what Apply and Release would configure, without configuring.
+    // Configures nothing: any step of Apply or Release fails the test.
     AdapterConfigRunner& Refusing() {
-        return Runner([](std::shared_ptr<platform::ToolWaits>) {
-            struct Refuse : platform::AdapterConfigurator {
-                using Result = platform::StepResult;
-                Result SetAdapterAddress(const wxString&, const wxString&, const wxString&) override { return No(); }
-                Result SetAdapterGateway(const wxString&, const wxString&) override { return No(); }
-                Result SetAdapterDhcp(const wxString&, bool) override { return No(); }
-                Result SetAdapterDns(const wxString&, const wxString&, const wxString&) override { return No(); }
-                Result NotifyDhcpChange(const wxString&, bool, const wxString&, const wxString&, DhcpAction) override {
-                    return No();
-                }
-                Result FlushDnsCache() override { return Result::Done(); }
-                Result ReleaseLease(const wxString&) override { return No(); }
-                static Result No() {
-                    ADD_FAILURE() << "nothing may be configured here";
-                    return Result::Failed("refused");
-                }
-            };
-            return std::unique_ptr<platform::AdapterConfigurator>(new Refuse);
-        });
+        return Runner(EachStepTo([](const wxString&) {
+            ADD_FAILURE() << "nothing may be configured here";
+            return platform::StepResult::Failed("refused");
+        }));
     }
 };
 
@@ -360,27 +368,10 @@ namespace {
 
 // Records the adapter each step is for; every step succeeds.
 AdapterConfiguratorFactory Recording(std::vector<std::string>& adapters) {
-    return [&adapters](std::shared_ptr<platform::ToolWaits>) {
-        struct Record : platform::AdapterConfigurator {
-            using Result = platform::StepResult;
-            explicit Record(std::vector<std::string>& seen) : seen(seen) {}
-            Result SetAdapterAddress(const wxString& a, const wxString&, const wxString&) override { return Seen(a); }
-            Result SetAdapterGateway(const wxString& a, const wxString&) override { return Seen(a); }
-            Result SetAdapterDhcp(const wxString& a, bool) override { return Seen(a); }
-            Result SetAdapterDns(const wxString& a, const wxString&, const wxString&) override { return Seen(a); }
-            Result NotifyDhcpChange(const wxString& a, bool, const wxString&, const wxString&, DhcpAction) override {
-                return Seen(a);
-            }
-            Result FlushDnsCache() override { return Result::Done(); }
-            Result ReleaseLease(const wxString& a) override { return Seen(a); }
-            Result Seen(const wxString& adapter) {
-                seen.push_back(adapter.utf8_string());
-                return Result::Done();
-            }
-            std::vector<std::string>& seen;
-        };
-        return std::unique_ptr<platform::AdapterConfigurator>(new Record(adapters));
-    };
+    return EachStepTo([&adapters](const wxString& adapter) {
+        adapters.push_back(adapter.utf8_string());
+        return platform::StepResult::Done();
+    });
 }
 
 std::vector<std::string> AdapterEntries(wxWindow* d) {

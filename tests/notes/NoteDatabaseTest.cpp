@@ -125,13 +125,14 @@ TEST(NoteDatabaseFiles, WhatIsNoRegularFileInTheDatabasesPlaceIsRefusedWithoutWa
     const struct {
         const char* name;
         const char* fifo;    // made a FIFO, next to the database's path
+        bool linked;         // the database's path a link to the FIFO
         const char* folder;  // made a folder
         bool withTable;      // the database holds its table
     } cases[] = {
-        {"a FIFO", "tessivar.db", nullptr, false},
-        {"a link to a FIFO", "elsewhere", nullptr, false},
-        {"a folder", nullptr, "tessivar.db", false},
-        {"a FIFO for the journal", "tessivar.db-journal", nullptr, true},
+        {"a FIFO", "tessivar.db", false, nullptr, false},
+        {"a link to a FIFO", "elsewhere", true, nullptr, false},
+        {"a folder", nullptr, false, "tessivar.db", false},
+        {"a FIFO for the journal", "tessivar.db-journal", false, nullptr, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,7 +147,7 @@ TEST(NoteDatabaseFiles, WhatIsNoRegularFileInTheDatabasesPlaceIsRefusedWithoutWa
             fifo = std::make_unique<testsupport::FifoInPlace>(folder.File(c.fifo).ToStdString());
             ASSERT_TRUE(fifo->Made());
         }
-        if (c.fifo && std::string(c.fifo) == "elsewhere") {
+        if (c.linked) {
             ASSERT_EQ(symlink(folder.File(c.fifo).fn_str(), path.fn_str()), 0);
         }
         if (c.folder) {

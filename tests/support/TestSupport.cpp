@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -38,6 +39,17 @@ TempDir::~TempDir() {
 
 wxString TempDir::File(const wxString& name) const {
     return path_ + "/" + name;
+}
+
+int64_t UtcSeconds(int year, int month, int day, int hour, int minute, int second) {
+    std::tm fields{};
+    fields.tm_year = year - 1900;
+    fields.tm_mon = month - 1;
+    fields.tm_mday = day;
+    fields.tm_hour = hour;
+    fields.tm_min = minute;
+    fields.tm_sec = second;
+    return static_cast<int64_t>(timegm(&fields));
 }
 
 std::string ReadFileBytes(const wxString& path) {

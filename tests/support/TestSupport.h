@@ -5,6 +5,7 @@
 #include <wx/filename.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -29,6 +30,9 @@ private:
     wxString path_;
     wxString previousCwd_;
 };
+
+/// Seconds since 1970 of a date and time in UTC.
+int64_t UtcSeconds(int year, int month, int day, int hour, int minute, int second = 0);
 
 /// Reads a whole file as bytes (empty when it cannot be read).
 std::string ReadFileBytes(const wxString& path);

@@ -35,6 +35,7 @@
 #include <memory>
 #include <string>
 
+using testsupport::UtcSeconds;
 using timetest::ScriptedNtpServer;
 
 namespace {
@@ -424,19 +425,44 @@ TEST_F(DatetimeTest, GetTimeAgainstAServerTenSecondsAheadShowsTenSeconds) {
     EXPECT_TRUE(remote == "2024-05-01 08:30:14" || remote == "2024-05-01 08:30:15") << remote;
 }
 
-TEST_F(DatetimeTest, AFailedGetTimeNamesTheServerAsTyped) {
-    ScriptedNtpServer oldVersion([](const sntp::Packet& request, int64_t arrived) {
-        return std::optional<ScriptedNtpServer::Reply>(
-            {ScriptedNtpServer::Answer(request, arrived, 0, 2), ScriptedNtpServer::From::ServerPort});
-    });
-    Open();
-    const wxString server = wxString::Format("127.0.0.1:%u", oldVersion.Port());
-    SetServer(server);
-    Click("ID_BUTTON_SNTP_GETTIME");
-    ASSERT_TRUE(testsupport::WaitFor([&] { return Enabled("ID_BUTTON_SNTP_GETTIME"); },
-                                     std::chrono::seconds(20)));
-    EXPECT_EQ(Text("ID_TEXTCTRL_DIFFTIME"), "Failed to connect to time server \"" + server + "\" !");
-    EXPECT_EQ(Text("ID_TEXTCTRL_SERVERTIME"), "");
+// A reply refused names the server as typed, and a kiss-o'-death its code;
+// neither leaves a server time, and Set time then sets the current second.
+TEST_F(DatetimeTest, AFaultyReplyNamesTheServerAsTypedAndSetsNothingOfIt) {
+    const struct {
+        const char* name;
+        ScriptedNtpServer::Script script;
+        const char* message;  // %s: the server as typed
+    } cases[] = {
+        {"version 2",
+         [](const sntp::Packet& request, int64_t arrived) {
+             return std::optional<ScriptedNtpServer::Reply>(
+                 {ScriptedNtpServer::Answer(request, arrived, 0, 2),
+                  ScriptedNtpServer::From::ServerPort});
+         },
+         "Failed to connect to time server \"%s\" !"},
+        {"kiss-o'-death RATE", ScriptedNtpServer::KissOfDeath("RATE"),
+         "Time server \"%s\" refused: RATE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = standIn_.Calls().size();
+        ScriptedNtpServer faulty(c.script);
+        Open();
+        const wxString server = wxString::Format("127.0.0.1:%u", faulty.Port());
+        SetServer(server);
+        Click("ID_BUTTON_SNTP_GETTIME");
+        ASSERT_TRUE(testsupport::WaitFor([&] { return Enabled("ID_BUTTON_SNTP_GETTIME"); },
+                                         std::chrono::seconds(20)));
+        EXPECT_EQ(Text("ID_TEXTCTRL_DIFFTIME"), wxString::Format(c.message, server));
+        EXPECT_EQ(Text("ID_TEXTCTRL_SERVERTIME"), "");
+        SetTimeAndWait();
+        const auto calls = standIn_.Calls();
+        ASSERT_EQ(calls.size(), before + 1);
+        EXPECT_EQ(calls.back()[1],
+                  std::to_string(Micros(wxDateTime(1, wxDateTime::May, 2024, 8, 30, 5))));
+        dialog_->Destroy();
+        dialog_ = nullptr;
+    }
 }
 
 TEST_F(DatetimeTest, SetTimeAsksTimedatedForTheServersTimeAndClearsTheOffset) {
@@ -633,17 +659,6 @@ TEST_F(DatetimeTest, SetTimeSendsTheServersTimeInUtcInEveryTimeZone) {
         std::string saved_;
         bool had_ = false;
     };
-    // UTC seconds since 1970 of a date and time in UTC.
-    auto utc = [](int year, int month, int day, int hour, int minute, int second) {
-        tm fields = {};
-        fields.tm_year = year - 1900;
-        fields.tm_mon = month - 1;
-        fields.tm_mday = day;
-        fields.tm_hour = hour;
-        fields.tm_min = minute;
-        fields.tm_sec = second;
-        return static_cast<int64_t>(timegm(&fields));
-    };
     const struct {
         const char* name;
         const char* tz;
@@ -652,17 +667,17 @@ TEST_F(DatetimeTest, SetTimeSendsTheServersTimeInUtcInEveryTimeZone) {
         int64_t setUtc;    // seconds since 1970
     } cases[] = {
         {"Berlin, the first 02:30 of the night summer time ends (CEST)", "Europe/Berlin",
-         utc(2026, 10, 25, 0, 30, 0), "0.000000", utc(2026, 10, 25, 0, 30, 0)},
+         UtcSeconds(2026, 10, 25, 0, 30, 0), "0.000000", UtcSeconds(2026, 10, 25, 0, 30, 0)},
         {"Berlin, the second 02:30 of that night (CET)", "Europe/Berlin",
-         utc(2026, 10, 25, 1, 30, 0), "0.000000", utc(2026, 10, 25, 1, 30, 0)},
+         UtcSeconds(2026, 10, 25, 1, 30, 0), "0.000000", UtcSeconds(2026, 10, 25, 1, 30, 0)},
         {"Berlin, into the repeated hour by the offset", "Europe/Berlin",
-         utc(2026, 10, 25, 0, 59, 0), "120.000000", utc(2026, 10, 25, 1, 1, 0)},
+         UtcSeconds(2026, 10, 25, 0, 59, 0), "120.000000", UtcSeconds(2026, 10, 25, 1, 1, 0)},
         {"Berlin, across the hour that summer time skips", "Europe/Berlin",
-         utc(2026, 3, 29, 0, 59, 59), "1.000000", utc(2026, 3, 29, 1, 0, 0)},
+         UtcSeconds(2026, 3, 29, 0, 59, 59), "1.000000", UtcSeconds(2026, 3, 29, 1, 0, 0)},
         {"New York, the second 01:30 of the night summer time ends", "America/New_York",
-         utc(2026, 11, 1, 6, 30, 0), "-0.500000", utc(2026, 11, 1, 6, 29, 59)},
-        {"UTC", "UTC", utc(2026, 10, 25, 0, 30, 0), "-3600.000000",
-         utc(2026, 10, 24, 23, 30, 0)},
+         UtcSeconds(2026, 11, 1, 6, 30, 0), "-0.500000", UtcSeconds(2026, 11, 1, 6, 29, 59)},
+        {"UTC", "UTC", UtcSeconds(2026, 10, 25, 0, 30, 0), "-3600.000000",
+         UtcSeconds(2026, 10, 24, 23, 30, 0)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -678,27 +693,6 @@ TEST_F(DatetimeTest, SetTimeSendsTheServersTimeInUtcInEveryTimeZone) {
         dialog_->Destroy();
         dialog_ = nullptr;
     }
-}
-
-TEST_F(DatetimeTest, AKissOfDeathIsShownWithItsCodeAndSetsNothing) {
-    ScriptedNtpServer refusing([](const sntp::Packet& request, int64_t arrived) {
-        auto bytes = ScriptedNtpServer::Answer(request, arrived, 3, 4, 0);
-        std::copy_n("RATE", 4, bytes.begin() + 12);
-        return std::optional<ScriptedNtpServer::Reply>({bytes, ScriptedNtpServer::From::ServerPort});
-    });
-    Open();
-    const wxString server = wxString::Format("127.0.0.1:%u", refusing.Port());
-    SetServer(server);
-    Click("ID_BUTTON_SNTP_GETTIME");
-    ASSERT_TRUE(testsupport::WaitFor([&] { return Enabled("ID_BUTTON_SNTP_GETTIME"); },
-                                     std::chrono::seconds(20)));
-    EXPECT_EQ(Text("ID_TEXTCTRL_DIFFTIME"), "Time server \"" + server + "\" refused: RATE");
-    EXPECT_EQ(Text("ID_TEXTCTRL_SERVERTIME"), "");
-    // Set time sets the current second: nothing of the refused reply.
-    SetTimeAndWait();
-    const auto calls = standIn_.Calls();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0][1], std::to_string(Micros(wxDateTime(1, wxDateTime::May, 2024, 8, 30, 5))));
 }
 
 }  // namespace

@@ -231,4 +231,13 @@ std::vector<uint8_t> ScriptedNtpServer::Answer(const sntp::Packet& request, int6
     return reply;
 }
 
+ScriptedNtpServer::Script ScriptedNtpServer::KissOfDeath(const char* code) {
+    const std::string letters(code, 4);
+    return [letters](const sntp::Packet& request, int64_t arrived) {
+        std::vector<uint8_t> bytes = Answer(request, arrived, 3, 4, 0);
+        std::copy(letters.begin(), letters.end(), bytes.begin() + 12);
+        return std::optional<Reply>({bytes, From::ServerPort});
+    };
+}
+
 }  // namespace timetest

@@ -67,6 +67,9 @@ public:
     /// timestamps read `serverMillis`; byte 0 and the stratum as given.
     static std::vector<uint8_t> Answer(const sntp::Packet& request, int64_t serverMillis,
                                        int leap = 0, int version = 3, int stratum = 2);
+    /// Answers every request with a kiss-o'-death: leap 3, version 4,
+    /// stratum 0 and the four letters of `code` as the reference identifier.
+    static Script KissOfDeath(const char* code);
 
 private:
     void Serve();

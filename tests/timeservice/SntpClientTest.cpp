@@ -149,13 +149,6 @@ TEST(SntpClientReplies, AcceptedAndRefusedRepliesAsOneTable) {
     };
     auto byteAt = [](size_t index, uint8_t value) { return [=](Bytes& b) { b[index] = value; }; };
     auto cutTo = [](size_t length) { return [=](Bytes& b) { b.resize(length); }; };
-    auto kissOfDeath = [](const char* code) {
-        return [=](Bytes& b) {
-            b[0] = 0xE4;  // leap 3, version 4, server
-            b[1] = 0;
-            std::copy(code, code + 4, b.begin() + 12);
-        };
-    };
     // Milliseconds from now to 2040-01-01 and to 2100-01-01, UTC.
     const int64_t to2040 = 2208988800000LL - NowMillis();
     const int64_t to2100 = 4102444800000LL - NowMillis();
@@ -183,10 +176,10 @@ TEST(SntpClientReplies, AcceptedAndRefusedRepliesAsOneTable) {
         {"mode 3, not a server", Reply(0, header(0, 3, 3)), false, 0},
         {"mode 5, a broadcast", Reply(0, header(0, 3, 5)), false, 0},
         {"leap 3, not synchronised", Reply(0, header(3, 3, 4)), false, 0},
-        {"stratum 0, kiss-o'-death RATE", Reply(0, kissOfDeath("RATE")), false, 0, Answered, 0,
-         "RATE"},
-        {"stratum 0, kiss-o'-death DENY", Reply(0, kissOfDeath("DENY")), false, 0, Answered, 0,
-         "DENY"},
+        {"stratum 0, kiss-o'-death RATE", ScriptedNtpServer::KissOfDeath("RATE"), false, 0,
+         Answered, 0, "RATE"},
+        {"stratum 0, kiss-o'-death DENY", ScriptedNtpServer::KissOfDeath("DENY"), false, 0,
+         Answered, 0, "DENY"},
         {"stratum 16", Reply(0, byteAt(1, 16)), false, 0},
         {"a zero transmit timestamp",
          Reply(0, [](Bytes& b) { std::fill(b.begin() + 40, b.end(), 0); }), false, 0},

@@ -11,6 +11,8 @@
 
 #include <glib.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -37,20 +39,22 @@ struct Awaited {
     }
 };
 
-SystemControl::Outcome SetClock(SystemControl& control, int64_t micros) {
+// Makes a request through `start` and waits for its outcome.
+SystemControl::Outcome Await(
+    const std::function<std::unique_ptr<SystemControl::Request>(SystemControl::Reply)>& start) {
     Awaited awaited;
-    const auto request = control.SetClock(micros, awaited.Reply());
+    const auto request = start(awaited.Reply());
     EXPECT_FALSE(awaited.outcome) << "answered from inside the request";
     EXPECT_TRUE(RunUntil([&] { return awaited.outcome.has_value(); }));
     return awaited.outcome.value_or(SystemControl::Outcome{false, "no answer"});
 }
 
+SystemControl::Outcome SetClock(SystemControl& control, int64_t micros) {
+    return Await([&](SystemControl::Reply reply) { return control.SetClock(micros, std::move(reply)); });
+}
+
 SystemControl::Outcome PowerOff(SystemControl& control) {
-    Awaited awaited;
-    const auto request = control.PowerOff(awaited.Reply());
-    EXPECT_FALSE(awaited.outcome) << "answered from inside the request";
-    EXPECT_TRUE(RunUntil([&] { return awaited.outcome.has_value(); }));
-    return awaited.outcome.value_or(SystemControl::Outcome{false, "no answer"});
+    return Await([&](SystemControl::Reply reply) { return control.PowerOff(std::move(reply)); });
 }
 
 TEST(SystemControlOnABus, SetTimeIsAbsoluteInteractiveAndMayAskThroughPolkit) {

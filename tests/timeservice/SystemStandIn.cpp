@@ -63,10 +63,6 @@ std::vector<std::vector<std::string>> SystemStandIn::Calls() const {
     return calls;
 }
 
-}  // namespace timetest
-
-namespace timetest {
-
 bool SystemStandIn::WaitForCalls(size_t count) const {
     return testsupport::WaitFor([&] { return Calls().size() >= count; }, std::chrono::seconds(30));
 }

@@ -3,7 +3,8 @@
 #include "tray/BalloonText.h"
 
 #include "calendar/PublicHolidays.h"
-#include "tests/calendar/ChineseLocale.h"
+
+#include "ChineseLocale.h"
 
 #include <gtest/gtest.h>
 

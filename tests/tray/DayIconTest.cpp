@@ -49,7 +49,12 @@ TEST(DayIcon, EachSizeIsDrawnSharpForItselfAndShowsTheDay) {
                   }),
                   wxRect())
             << "half-covered pixels";
-        EXPECT_EQ(Bounds(icon, [&](int x, int y) { return icon.GetAlpha(x, y) == 255; }), page);
+        // ... and the page whole: no hole in it.
+        int opaque = 0;
+        for (int y = page.y; y <= page.GetBottom(); ++y)
+            for (int x = page.x; x <= page.GetRight(); ++x)
+                opaque += icon.GetAlpha(x, y) == 255;
+        EXPECT_EQ(opaque, page.width * page.height) << "see-through pixels on the page";
         EXPECT_GT(page.x, 0);
         EXPECT_EQ(page.GetRight(), size - 1 - page.x) << "the page in the middle";
         EXPECT_EQ(page.width, page.height);

@@ -31,7 +31,6 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <sstream>
 
 using testsupport::WaitFor;
 using traytest::FakeStatusNotifierHost;
@@ -224,7 +223,7 @@ TEST_F(StatusNotifierTest, ItemRegistersAndAPanelReadsItsPropertiesAndIcon) {
     for (const LogLine& l : props)
         if (l.size() == 4 && l[0] == "pixmap")
             pixmaps.push_back(l[1] + "x" + l[2] + " " + l[3]);
-    for (const int size : kDayIconSizes)
+    for (const int size : {16, 22, 24, 32, 48})
         drawn.push_back(std::to_string(size) + "x" + std::to_string(size) + " " +
                         ArgbHex(DrawDayIcon(clock_.Now().GetDay(), size)));
     EXPECT_EQ(pixmaps, drawn);
