@@ -199,8 +199,10 @@ def reserve_panel_space():
     as most desktop panels do, so that the balloon of a pointer resting on
     the icon stands above the icon, not on it. Returns the work area once
     the window manager took it in."""
-    panel = next(int(w) for w in xdotool("search", "--name", "^panel$").split()
-                 if viewable_geometry(w))
+    # Looked for until found: right after a dialog closed, a loaded machine
+    # once had no viewable panel for a moment.
+    panel = wait_for(lambda: next((int(w) for w in xdotool("search", "--name", "^panel$").split()
+                                   if viewable_geometry(w)), None), what="the notification area's panel")
     _, y, _, _ = viewable_geometry(panel)
     screen_w, screen_h = map(int, run("xdotool", "getdisplaygeometry").split())
     strut = [0, 0, 0, screen_h - y, 0, 0, 0, 0, 0, 0, 0, screen_w - 1]
